@@ -222,6 +222,7 @@ private:
     bool activeInHierarchy_ = false;
     bool isTemplate_ = false;
     bool destroyPending_ = false;
+    size_t ownedIndex_ = 0;
 };
 
 // A weak reference to an object or one of its components; empty once the object is destroyed.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -16,8 +17,16 @@
 
 namespace tv {
 
-class PhysicsWorld;
-class UISystem;
+// A per-scene service with frame hooks, such as physics or the UI. Systems are created on first
+// use through Scene::GetSystem and destroyed after every object of the scene.
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    // After input is sampled, before any fixed step.
+    virtual void OnInput(InputState& /*input*/) {}
+    // One fixed step, after every FixedUpdate.
+    virtual void OnFixedStep(float /*dt*/) {}
+};
 
 // Settings a scene is created with.
 struct SceneDef {
@@ -69,8 +78,11 @@ public:
 
     Clock& clock() { return clock_; }
     InputState& input() { return input_; }
-    PhysicsWorld& physics();
-    UISystem& ui();
+    // The scene's instance of a system type, created with (Scene&) on first use.
+    template <class T>
+    T& GetSystem();
+    template <class T>
+    T* FindSystem() const;
     // Called once per frame after LateUpdate, where a backend draws.
     void SetRenderHook(std::function<void(Scene&)> hook) { renderHook_ = std::move(hook); }
 
@@ -144,8 +156,16 @@ private:
     Clock* previousClock_ = nullptr;
     Scene* previousScene_ = nullptr;
     InputState input_;
-    std::unique_ptr<PhysicsWorld> physics_;
-    std::unique_ptr<UISystem> ui_;
+    struct SystemSlot {
+        const void* key;
+        std::unique_ptr<SceneSystem> system;
+    };
+    template <class T>
+    static const void* SystemKey() {
+        static const char key = 0;
+        return &key;
+    }
+    std::vector<SystemSlot> systems_;
     std::function<void(Scene&)> renderHook_;
 
     std::vector<GameObject*> roots_;
@@ -185,6 +205,28 @@ T* Scene::FindObjectOfType() const {
         }
     }
     return nullptr;
+}
+
+template <class T>
+T* Scene::FindSystem() const {
+    for (const auto& slot : systems_) {
+        if (slot.key == SystemKey<T>()) {
+            return static_cast<T*>(slot.system.get());
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+T& Scene::GetSystem() {
+    static_assert(std::is_base_of_v<SceneSystem, T>, "GetSystem needs a SceneSystem type");
+    if (T* found = FindSystem<T>()) {
+        return *found;
+    }
+    auto created = std::make_unique<T>(*this);
+    T* raw = created.get();
+    systems_.push_back({SystemKey<T>(), std::move(created)});
+    return *raw;
 }
 
 // Static helpers on the current scene, in the shape game code calls them.

@@ -1,0 +1,57 @@
+// The primary pointer and the back key, sampled once per frame; the UI claims presses it takes.
+#pragma once
+
+#include <deque>
+
+#include "platform/core/Math.h"
+
+namespace tv {
+
+// One change the backend reports: the pointer went down, moved, went up, or the back key was pressed.
+struct InputEvent {
+    enum class Kind { PointerDown, PointerMove, PointerUp, Back };
+    Kind kind = Kind::PointerMove;
+    Vector2 position{}; // screen pixels, origin bottom left
+};
+
+// What the pointer and back key did this frame. Events queue up between frames and are folded
+// into the state when the frame samples them, so a press and release inside one frame both show.
+class InputState {
+public:
+    void Push(const InputEvent& event) { queue_.push_back(event); }
+    // Folds the queued events into this frame's state.
+    void Sample();
+
+    bool pointerDown() const { return down_; }
+    bool pointerHeld() const { return held_; }
+    bool pointerUp() const { return up_; }
+    Vector2 pointerPosition() const { return position_; }
+    bool backPressed() const { return back_; }
+
+    // Set by the UI when this frame's press landed on an interactive element; such a press, its
+    // drag and its release do not reach the play field.
+    bool claimedByUI() const { return claimed_; }
+    void Claim() { claimed_ = true; }
+
+private:
+    std::deque<InputEvent> queue_;
+    Vector2 position_{};
+    bool down_ = false;
+    bool held_ = false;
+    bool up_ = false;
+    bool back_ = false;
+    bool claimed_ = false;
+};
+
+// The play-field view of the current scene's input, in the shape game code reads it: pointer
+// buttons read false while the UI owns the press.
+class Input {
+public:
+    static bool GetMouseButtonDown(int button = 0);
+    static bool GetMouseButton(int button = 0);
+    static bool GetMouseButtonUp(int button = 0);
+    static Vector3 mousePosition();
+    static bool GetBackKeyDown();
+};
+
+} // namespace tv
