@@ -1,0 +1,55 @@
+#include "gameserver/EmbeddedServer.h"
+
+#include <system_error>
+
+#include "gameserver/Economy.h"
+#include "gameserver/GameService.h"
+#include "gameserver/HttpServer.h"
+#include "gameserver/Store.h"
+
+namespace gameserver {
+
+std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& options, std::string& error) {
+    auto economy = LoadEconomy(options.economyFile, error);
+    if (!economy) {
+        return nullptr;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.profileDir, ec);
+    if (ec) {
+        error = "cannot create profile folder " + options.profileDir.string() + ": " + ec.message();
+        return nullptr;
+    }
+    std::unique_ptr<EmbeddedServer> self(new EmbeddedServer());
+    self->dbFile_ = options.profileDir / DatabaseName;
+    auto store = Store::Open(self->dbFile_, SyncMode::Full, error);
+    if (!store) {
+        return nullptr;
+    }
+    std::shared_ptr<const Clock> clock = options.clock ? options.clock : std::make_shared<SystemClock>();
+    self->service_ = std::make_shared<GameService>(std::move(*economy), std::move(store), std::move(clock));
+    HttpOptions http;
+    http.bind = "127.0.0.1";
+    http.port = 0;
+    http.threads = options.threads;
+    http.logRequests = options.logRequests;
+    self->http_ = std::make_unique<HttpServer>(self->service_, http);
+    if (!self->http_->Start(error)) {
+        return nullptr;
+    }
+    self->port_ = self->http_->Port();
+    self->baseUrl_ = "http://127.0.0.1:" + std::to_string(self->port_) + "/";
+    return self;
+}
+
+EmbeddedServer::~EmbeddedServer() { Stop(); }
+
+void EmbeddedServer::Stop() {
+    if (http_) {
+        http_->Stop();
+        http_.reset();
+    }
+    service_.reset();
+}
+
+} // namespace gameserver
