@@ -21,6 +21,16 @@ Vector2 Rotate(Vector2 v, float radians) {
 }
 } // namespace
 
+bool Collider2D::Placement::SameAs(const Placement& o) const {
+    constexpr float kTolerance = 1e-5f;
+    auto near = [](float a, float b) {
+        return std::fabs(a - b) <= kTolerance * std::max(1.0f, std::fabs(a));
+    };
+    return body == o.body && circle == o.circle && sensor == o.sensor && near(centerX, o.centerX) &&
+           near(centerY, o.centerY) && near(angle, o.angle) && near(extentX, o.extentX) &&
+           near(extentY, o.extentY);
+}
+
 Collider2D::Collider2D(const Collider2D& other)
     : Component(other), isTrigger_(other.isTrigger_), offset_(other.offset_) {}
 

@@ -79,7 +79,8 @@ private:
         float extentY = 0.0f;
         bool circle = false;
         bool sensor = false;
-        bool operator==(const Placement&) const = default;
+        // Equal up to the rounding of poses recomputed from moved transforms.
+        bool SameAs(const Placement& o) const;
     };
 
     void OnLive() override;

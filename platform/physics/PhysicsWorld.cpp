@@ -194,7 +194,7 @@ void PhysicsWorld::RefreshCollider(Collider2D& c) {
         carrier->CreateBody(world_);
     }
     Collider2D::Placement placement = c.PlaceOn(carrier);
-    if (!c.fixture_ || !(placement == c.built_)) {
+    if (!c.fixture_ || !placement.SameAs(c.built_)) {
         BuildFixture(c, carrier, placement);
     } else if (c.ownBody_) {
         const Transform& t = c.transform();

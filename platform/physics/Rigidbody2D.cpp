@@ -136,6 +136,9 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+    if (HasAny(constraints_, RigidbodyConstraints2D::FreezeRotation)) {
+        degreesPerSecond = 0.0f; // Box2D would still turn a fixed-rotation body by a set spin
+    }
     if (body_) {
         body_->SetAngularVelocity(degreesPerSecond * kDeg2Rad);
     } else {

@@ -75,7 +75,7 @@ public:
     // Linear velocity in world units per second.
     Vector2 velocity() const;
     void SetVelocity(Vector2 velocity);
-    // Angular velocity in degrees per second, counter-clockwise.
+    // Angular velocity in degrees per second, counter-clockwise; held at 0 while rotation is frozen.
     float angularVelocity() const;
     void SetAngularVelocity(float degreesPerSecond);
     // Pushes a dynamic body through its centre of mass; other kinds ignore it.

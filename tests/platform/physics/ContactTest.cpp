@@ -135,11 +135,11 @@ TEST_F(Contacts, KinematicTriggerMovedByItsVelocityEntersAndLeaves) {
     Step(5);
     EXPECT_THAT(Take(), IsEmpty());
     Step(10);
-    Log seen = Take();
+    Reports seen = Take();
     ASSERT_GE(seen.size(), 4u);
-    EXPECT_THAT(Log(seen.begin(), seen.begin() + 2),
+    EXPECT_THAT(Reports(seen.begin(), seen.begin() + 2),
                 UnorderedElementsAre("wall:TriggerEnter:shot", "shot:TriggerEnter:wall"));
-    EXPECT_THAT(Log(seen.end() - 2, seen.end()),
+    EXPECT_THAT(Reports(seen.end() - 2, seen.end()),
                 UnorderedElementsAre("wall:TriggerExit:shot", "shot:TriggerExit:wall"));
     EXPECT_GT(shot->transform().position().x, 2.5f);
 }
@@ -219,7 +219,7 @@ TEST_F(Contacts, ColliderDisabledInCallbackDropsItsPendingReports) {
         }
     };
     Step();
-    Log seen = Take();
+    Reports seen = Take();
     // Exactly one block was met; the disabled one is neither entered nor exited.
     ASSERT_EQ(seen.size(), 2u);
     std::string met = seen[0].substr(seen[0].rfind(':') + 1) == "head"
@@ -245,11 +245,11 @@ TEST_F(Contacts, TriggerSwitchInCallbackTakesEffectNextStep) {
     Step();
     EXPECT_THAT(Take(), UnorderedElementsAre("head:CollisionEnter:block", "block:CollisionEnter:head"));
     Step();
-    Log next = Take();
+    Reports next = Take();
     ASSERT_EQ(next.size(), 4u);
-    EXPECT_THAT(Log(next.begin(), next.begin() + 2),
+    EXPECT_THAT(Reports(next.begin(), next.begin() + 2),
                 UnorderedElementsAre("head:CollisionExit:block", "block:CollisionExit:head"));
-    EXPECT_THAT(Log(next.begin() + 2, next.end()),
+    EXPECT_THAT(Reports(next.begin() + 2, next.end()),
                 UnorderedElementsAre("head:TriggerEnter:block", "block:TriggerEnter:head"));
     // No longer solid: the head falls into the block.
     Step(20);
@@ -275,7 +275,7 @@ TEST_F(Contacts, ChildColliderReportsToTheChildOnly) {
     Step();
     EXPECT_THAT(Take(), UnorderedElementsAre("CheckBox:TriggerEnter:block", "block:TriggerEnter:CheckBox"));
     Step(6);
-    Log seen = Take();
+    Reports seen = Take();
     ASSERT_FALSE(seen.empty());
     EXPECT_THAT(seen, ::testing::Contains("head:CollisionEnter:block"));
     for (const std::string& s : seen) {
@@ -312,7 +312,7 @@ TEST_F(Contacts, ObjectDestroyedImmediatelyInCallbackIsNeverHandedOut) {
         }
     };
     Step();
-    Log seen = Take();
+    Reports seen = Take();
     EXPECT_EQ(seen.size(), 2u); // one pair entered on both sides; the freed object never appears after
     Step();
     EXPECT_EQ(Take().size(), 2u);

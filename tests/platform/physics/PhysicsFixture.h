@@ -45,7 +45,7 @@ struct ContactLog : Behaviour {
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    using Log = std::vector<std::string>;
+    using Reports = std::vector<std::string>;
 
     GameObject* Object(const std::string& name, Vector2 position, Transform* parent = nullptr) {
         GameObject* o = scene.CreateGameObject(name, parent);
@@ -83,15 +83,15 @@ protected:
         }
     }
     // The reports logged since the last call, in order.
-    Log Take() {
-        Log out;
+    Reports Take() {
+        Reports out;
         out.swap(log);
         return out;
     }
     PhysicsWorld& world() { return scene.GetSystem<PhysicsWorld>(); }
 
     Scene scene;
-    Log log;
+    Reports log;
 };
 
 } // namespace tv
