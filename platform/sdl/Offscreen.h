@@ -1,0 +1,47 @@
+// Drawing a scene without a display: SDL's software renderer on a memory surface, saved as PNG.
+#pragma once
+
+#include "platform/core/Scene.h"
+#include "platform/sdl/SceneRenderer.h"
+
+#include <SDL.h>
+#include <memory>
+#include <string>
+
+namespace tv::sdl {
+
+// A software renderer over a width x height surface, drawing through the same SceneRenderer as the
+// window. Needs no video driver.
+class OffscreenRenderer {
+public:
+    OffscreenRenderer(int width, int height, const SceneRendererDef& def = {});
+    ~OffscreenRenderer();
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+    bool ok() const { return renderer_ != nullptr; }
+    // Draws one frame of the scene into the surface; sets Screen to the surface's size.
+    void Draw(Scene& scene);
+    // The colour of a pixel, (0, 0) at the top left, packed 0xRRGGBBAA.
+    uint32_t Pixel(int x, int y) const;
+    // Writes the surface as a PNG; false, with a logged reason, when it cannot.
+    bool SavePng(const std::string& path) const;
+
+    SceneRenderer& renderer() { return *scene_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    int width_;
+    int height_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SceneRenderer> scene_;
+};
+
+// Draws the scene's current state at width x height and writes it to path as a PNG. Returns false,
+// with a logged reason, when the file cannot be written.
+bool RenderSceneToPng(Scene& scene, int width, int height, const std::string& path,
+                      const SceneRendererDef& def = {});
+
+} // namespace tv::sdl

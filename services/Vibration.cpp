@@ -1,0 +1,34 @@
+#include "services/Vibration.h"
+
+#include "services/SoundManager.h"
+
+namespace tv {
+
+namespace {
+VibrationService*& Bound() {
+    static VibrationService* bound = nullptr;
+    return bound;
+}
+} // namespace
+
+void Vibration::Vibrate(int milliseconds) {
+    SoundManager* sound = SoundManager::Instance;
+    if (!sound || !sound->infoSetting.bVibrate) {
+        return;
+    }
+    if (VibrationService* device = Bound()) {
+        device->Vibrate(milliseconds);
+    }
+}
+
+VibrationService* Vibration::Bind(VibrationService* service) {
+    VibrationService* before = Bound();
+    Bound() = service;
+    return before;
+}
+
+VibrationService* Vibration::service() {
+    return Bound();
+}
+
+} // namespace tv
