@@ -93,6 +93,8 @@ public:
     size_t runningSequenceCount() const;
     size_t pendingInvokeCount() const;
     uint64_t fixedStepCount() const { return fixedStepCount_; }
+    // True while the destructor frees the scene's objects, so systems can skip game callbacks then.
+    bool isTearingDown() const { return tearingDown_; }
 
 private:
     friend class GameObject;

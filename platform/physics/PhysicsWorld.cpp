@@ -45,8 +45,8 @@ bool PairLess(const auto& x, const auto& y) {
 }
 } // namespace
 
-PhysicsWorld::PhysicsWorld(Scene& /*scene*/)
-    : world_(b2Vec2(0.0f, -9.81f)), listener_(*this), sensorQuery_(*this) {
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene), world_(b2Vec2(0.0f, -9.81f)), listener_(*this), sensorQuery_(*this) {
     world_.SetContactListener(&listener_);
     // A sleeping body would miss teleports and shapes created on top of it; reports must not lag.
     world_.SetAllowSleeping(false);
@@ -115,6 +115,15 @@ void PhysicsWorld::RemoveCollider(Collider2D& c) {
     c.id_ = 0;
     c.dirty_ = true;
 
+    if (scene_.isTearingDown()) {
+        // Nothing is played any more; only the bookkeeping goes.
+        for (Pair& p : pairs_) {
+            if (p.a == &c || p.b == &c) {
+                p.dead = true;
+            }
+        }
+        return;
+    }
     // Report the exits last: a callback may bring the shape straight back.
     size_t first = exits_.size();
     for (Pair& p : pairs_) {

@@ -20,7 +20,7 @@ class Rigidbody2D;
 // first touching step, stay on every later one, exit when the touch ends; a shape that is disabled,
 // deactivated or destroyed reports its exits at once, while both shapes still exist. Box2D makes no
 // contacts between two bodies that are not dynamic, so overlaps of such pairs with a trigger among
-// them are found by a pass of its own.
+// them are found by a pass of its own. While the scene is torn down nothing is reported.
 class PhysicsWorld : public SceneSystem {
 public:
     explicit PhysicsWorld(Scene& scene);
@@ -108,6 +108,7 @@ private:
     void DeliverExit(const Pair& pair);
     void Deliver(Report report, const Pair& pair, bool sideA, const bool* dead);
 
+    Scene& scene_;
     b2World world_;
     Listener listener_;
     SensorQuery sensorQuery_;

@@ -318,7 +318,7 @@ TEST_F(Contacts, ObjectDestroyedImmediatelyInCallbackIsNeverHandedOut) {
     EXPECT_EQ(Take().size(), 2u);
 }
 
-TEST_F(Contacts, SceneTearsDownWithLiveContacts) {
+TEST_F(Contacts, SceneTearsDownWithLiveContactsSilently) {
     auto owned = std::make_unique<Scene>();
     GameObject* ground = owned->CreateGameObject("ground");
     ground->AddComponent<BoxCollider2D>()->SetSize({4, 1});
@@ -336,9 +336,10 @@ TEST_F(Contacts, SceneTearsDownWithLiveContacts) {
     for (int i = 0; i < 3; ++i) {
         owned->Tick(0.02f);
     }
-    EXPECT_FALSE(seen.empty());
+    ASSERT_FALSE(seen.empty());
+    size_t before = seen.size();
     owned.reset();
-    SUCCEED();
+    EXPECT_EQ(seen.size(), before); // tearing down reports no exits
 }
 
 } // namespace

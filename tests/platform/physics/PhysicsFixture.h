@@ -90,8 +90,8 @@ protected:
     }
     PhysicsWorld& world() { return scene.GetSystem<PhysicsWorld>(); }
 
+    Reports log; // outlives the scene, whose teardown runs callbacks such as OnDisable
     Scene scene;
-    Reports log;
 };
 
 } // namespace tv
