@@ -8,6 +8,7 @@ void InputState::Sample() {
     down_ = false;
     up_ = false;
     back_ = false;
+    text_.clear();
     if (!held_) {
         claimed_ = false;
     }
@@ -42,6 +43,9 @@ void InputState::Sample() {
             break;
         case InputEvent::Kind::Back:
             back_ = true;
+            break;
+        case InputEvent::Kind::Text:
+            text_ += e.text;
             break;
         }
     }

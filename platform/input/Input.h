@@ -2,16 +2,20 @@
 #pragma once
 
 #include <deque>
+#include <string>
 
 #include "platform/core/Math.h"
 
 namespace tv {
 
-// One change the backend reports: the pointer went down, moved, went up, or the back key was pressed.
+// One change the backend reports: the pointer went down, moved, went up, the back key was pressed,
+// or text was typed.
 struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Back };
+    enum class Kind { PointerDown, PointerMove, PointerUp, Back, Text };
     Kind kind = Kind::PointerMove;
     Vector2 position{}; // screen pixels, origin bottom left
+    // For Text: UTF-8 characters typed, where '\b' erases one character and '\n' ends the edit.
+    std::string text{};
 };
 
 // What the pointer and back key did this frame. Events queue up between frames and are folded
@@ -27,6 +31,8 @@ public:
     bool pointerUp() const { return up_; }
     Vector2 pointerPosition() const { return position_; }
     bool backPressed() const { return back_; }
+    // Text typed this frame, in the form of InputEvent::text.
+    const std::string& textInput() const { return text_; }
 
     // Set by the UI when this frame's press landed on an interactive element; such a press, its
     // drag and its release do not reach the play field.
@@ -41,6 +47,7 @@ private:
     bool up_ = false;
     bool back_ = false;
     bool claimed_ = false;
+    std::string text_;
 };
 
 // The play-field view of the current scene's input, in the shape game code reads it: pointer
