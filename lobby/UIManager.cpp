@@ -1,8 +1,18 @@
 #include "lobby/UIManager.h"
 
+#include "flow/GameController.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "server/GameData.h"
+
 #include <algorithm>
 
 namespace tv {
+
+UIManager::UIManager() {
+    RegisterInvokable("HideGameLoading", &UIManager::HideGameLoading);
+}
 
 UIManager::~UIManager() {
     if (Instance == this) {
@@ -12,6 +22,11 @@ UIManager::~UIManager() {
 
 void UIManager::Awake() {
     Instance = this;
+    if (GameController* gc = GameController::Instance) {
+        if (Button* gold = gc->GoldButton.Get()) {
+            SaveReviveWithGoldPos = gold->transform().localPosition();
+        }
+    }
 }
 
 void UIManager::OnDestroy() {
@@ -24,6 +39,107 @@ const tv::SkinList* UIManager::FindSkin(int index) const {
     auto it = std::find_if(SkinList.begin(), SkinList.end(),
                            [index](const tv::SkinList& s) { return s.index == index; });
     return it == SkinList.end() ? nullptr : &*it;
+}
+
+void UIManager::InputDetailType(int type) {
+    if (type < 0 || type > static_cast<int>(DetailShop_TYPE::JUMP)) {
+        Log::Error("UIManager: no item type " + std::to_string(type) + "!!");
+        return;
+    }
+    DetailType = static_cast<DetailShop_TYPE>(type);
+}
+
+void UIManager::SetUserItem() {
+    if (DetailType != DetailShop_TYPE::TICKET) {
+        // Using skill items in a run comes with the shop.
+        return;
+    }
+    if (!useItemRequest) {
+        Log::Error("UIManager: no server link for the use-item request!!");
+        return;
+    }
+    useItemRequest(500);
+}
+
+void UIManager::UpdateItem() {
+    static constexpr DetailShop_TYPE kSlots[] = {DetailShop_TYPE::FOOD_5, DetailShop_TYPE::FIRE,
+                                                 DetailShop_TYPE::GOD_MODE, DetailShop_TYPE::JUMP};
+    const GameData& data = GameData::Instance();
+    for (size_t i = 0; i < SkillText.size() && i < std::size(kSlots); ++i) {
+        if (Text* text = SkillText[i].Get()) {
+            text->text = std::to_string(data.SkillItemCount(kSlots[i]));
+        }
+    }
+}
+
+void UIManager::SetInitReviveGoldPos() {
+    if (GameController* gc = GameController::Instance) {
+        if (Button* gold = gc->GoldButton.Get()) {
+            gold->transform().SetLocalPosition(SaveReviveWithGoldPos);
+        }
+    }
+}
+
+void UIManager::OnGameLoading() {
+    if (GameObject* cover = TrGameLoading.Get()) {
+        cover->SetActive(true);
+        CancelInvoke("HideGameLoading");
+        Invoke("HideGameLoading", 2.0f);
+    }
+}
+
+void UIManager::HideGameLoading() {
+    if (GameObject* cover = TrGameLoading.Get()) {
+        cover->SetActive(false);
+    }
+}
+
+void UIManager::UpdateReviveCostText() {
+    const GameData& data = GameData::Instance();
+    Text* text = ReviveCostText.Get();
+    if (!text) {
+        return;
+    }
+    const int index = data.REVIVE_GAME_COUNT;
+    if (index >= 0 && static_cast<size_t>(index) < data.ReviveCostList.size()) {
+        text->text = std::to_string(data.ReviveCostList[static_cast<size_t>(index)]);
+    } else {
+        text->text = "-";
+    }
+}
+
+void UIManager::SetGoldMoneyText(int money) {
+    for (const auto& label : GoldMoneyText) {
+        if (Text* text = label.Get()) {
+            text->text = std::to_string(money);
+        }
+    }
+}
+
+void UIManager::InputLobbyMessageType(int type) {
+    if (type < 0 || type > static_cast<int>(LOBBY_MESSAGE_TYPE::NEED_BUILD_CLEAR)) {
+        Log::Error("UIManager: no lobby message " + std::to_string(type) + "!!");
+        return;
+    }
+    GameData::Instance().LOBBY_MESSAGE_TYPE = static_cast<tv::LOBBY_MESSAGE_TYPE>(type);
+}
+
+void UIManager::UpdateLobbyMessage() {
+    const bool show = GameData::Instance().LOBBY_MESSAGE_TYPE != tv::LOBBY_MESSAGE_TYPE::NONE;
+    if (GameObject* bubble = LobbyMessage.Get()) {
+        bubble->SetActive(show);
+    }
+}
+
+void UIManager::OffLobbyMessage() {
+    if (GameObject* bubble = LobbyMessage.Get()) {
+        bubble->SetActive(false);
+    }
+}
+
+void UIManager::OnTutorial(int step) {
+    lastTutorial = step;
+    Log::Info("OnTutorial " + std::to_string(step));
 }
 
 } // namespace tv

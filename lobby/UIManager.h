@@ -4,10 +4,14 @@
 #include "lobby/DetailShopType.h"
 #include "platform/core/Behaviour.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tv {
+
+class Text;
+class Button;
 
 // One head skin of the skin shop.
 struct SkinList {
@@ -25,7 +29,7 @@ class UIManager : public Behaviour {
 public:
     static inline UIManager* Instance = nullptr;
 
-    UIManager() = default;
+    UIManager();
     UIManager(const UIManager&) = default;
     ~UIManager() override;
 
@@ -35,10 +39,41 @@ public:
     // The skin shop entry for a skin index, or nullptr.
     const tv::SkinList* FindSkin(int index) const;
 
+    // The item the detail shop deals with next.
+    void InputDetailType(int type);
+    // Uses the item of DetailType; a bead (the start of a game) is requested whatever the state.
+    void SetUserItem();
+    // Redraws the item counts.
+    void UpdateItem();
+    void SetInitReviveGoldPos();
+    // Shows the game loading cover, which hides itself after 2 s.
+    void OnGameLoading();
+    void HideGameLoading();
+    void UpdateReviveCostText();
+    void SetGoldMoneyText(int money);
+    void InputLobbyMessageType(int type);
+    void UpdateLobbyMessage();
+    void OffLobbyMessage();
+    void OnTutorial(int step);
+
+    // Sends the use-item request for an item id; set by the server link.
+    static inline std::function<void(int itemIndex)> useItemRequest;
+
     std::vector<tv::SkinList> SkinList;
     // 4: floating "+" score in the game; 5: score of zero or less; 6: "+" score elsewhere.
     std::vector<ColorName> Colors;
     DetailShop_TYPE DetailType = DetailShop_TYPE::FOOD_5;
+    Ref<GameObject> TrGameLoading;
+    // Coin-flight start points, one per castle building.
+    std::vector<Ref<GameObject>> TrSimCoinEffect;
+    Ref<Text> ReviveCostText;
+    std::vector<Ref<Text>> GoldMoneyText;
+    // Item counts of the game screen's skill buttons: food, fire, god mode, jump.
+    std::vector<Ref<Text>> SkillText;
+    Ref<GameObject> LobbyMessage;
+    Ref<Text> LobbyMessageText;
+    Vector3 SaveReviveWithGoldPos{};
+    int lastTutorial = 0;
 };
 
 } // namespace tv

@@ -1,0 +1,395 @@
+#include "app/GameScene.h"
+
+#include "app/SceneValues.h"
+#include "field/BGImageManager.h"
+#include "field/BlocksManager.h"
+#include "field/FoodManager.h"
+#include "field/LevelDesign.h"
+#include "flow/GameController.h"
+#include "lobby/ToastManager.h"
+#include "lobby/UIManager.h"
+#include "platform/core/Log.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLabel.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "services/SoundManager.h"
+#include "snake/CameraMovement.h"
+#include "snake/CameraResolution.h"
+#include "snake/SnakeMovement.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace tv {
+
+namespace {
+
+std::string TwoDigits(int n) {
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+// A UI node under parent, anchored between anchorMin and anchorMax with the given size and position.
+GameObject* UiNode(Scene& scene, const std::string& name, Transform* parent, Vector2 anchorMin,
+                   Vector2 anchorMax, Vector2 size = {}, Vector2 position = {}) {
+    GameObject* node = scene.CreateGameObject(name, parent);
+    RectTransform* rect = RectTransform::Ensure(*node);
+    rect->SetAnchors(anchorMin, anchorMax);
+    rect->SetSizeDelta(size);
+    rect->SetAnchoredPosition(position);
+    return node;
+}
+
+GameObject* Stretch(Scene& scene, const std::string& name, Transform* parent) {
+    return UiNode(scene, name, parent, {0.0f, 0.0f}, {1.0f, 1.0f});
+}
+
+Text* UiText(Scene& scene, const std::string& name, Transform* parent, Vector2 anchor, Vector2 size,
+             Vector2 position, int fontSize, const std::string& initial = {}) {
+    GameObject* node = UiNode(scene, name, parent, anchor, anchor, size, position);
+    Text* text = node->AddComponent<Text>();
+    text->fontSize = fontSize;
+    text->text = initial;
+    text->outlineWidth = 3.0f;
+    text->outlineColor = Color::Hex(0x3A2A55);
+    return text;
+}
+
+Button* UiButton(Scene& scene, const std::string& name, Transform* parent, Vector2 anchor, Vector2 size,
+                 Vector2 position, const std::string& label, const std::string& sprite) {
+    GameObject* node = UiNode(scene, name, parent, anchor, anchor, size, position);
+    Image* image = node->AddComponent<Image>();
+    image->sprite = sprite;
+    Button* button = node->AddComponent<Button>();
+    button->SetTargetGraphic(image);
+    UiText(scene, "Text", &node->transform(), {0.5f, 0.5f}, size, {}, 56, label);
+    return button;
+}
+
+CanvasGroup* Layer(Scene& scene, const std::string& name, Transform* canvas, bool shown) {
+    GameObject* node = Stretch(scene, name, canvas);
+    CanvasGroup* group = node->AddComponent<CanvasGroup>();
+    shown ? GameController::EnableCG(group) : GameController::DisableCG(group);
+    return group;
+}
+
+// The body-part template: picture, body, head contact circle, god-mode look-ahead box and children.
+GameObject* BuildBodyTemplate(Scene& scene) {
+    GameObject* part = scene.CreateTemplate("BodyPart");
+    part->SetTag("Snake");
+    auto* renderer = part->AddComponent<SpriteRenderer>();
+    renderer->sprite = "head_100_0";
+    renderer->size = {scene::kPartSpriteSize, scene::kPartSpriteSize};
+    renderer->SetSortingOrder(scene::kPartSortingOrder);
+    auto* body = part->AddComponent<Rigidbody2D>();
+    body->SetBodyType(RigidbodyType2D::Dynamic);
+    body->SetMass(scene::kPartMass);
+    body->SetLinearDrag(scene::kPartLinearDrag);
+    body->SetGravityScale(scene::kPartGravityScale);
+    body->SetConstraints(scene::kPartFreezeRotation ? RigidbodyConstraints2D::FreezeRotation
+                                                    : RigidbodyConstraints2D::None);
+    auto* circle = part->AddComponent<CircleCollider2D>();
+    circle->SetRadius(scene::kPartRadius);
+
+    // Child 0: the head effect, a soft glow shown on the head.
+    GameObject* effect = scene.CreateGameObject("HeadEffect", &part->transform());
+    auto* glow = effect->AddComponent<SpriteRenderer>();
+    glow->sprite = "shield";
+    glow->size = {0.5f, 0.5f};
+    glow->color = Color(1.0f, 1.0f, 1.0f, 0.35f);
+    glow->SetSortingOrder(scene::kPartSortingOrder - 1);
+    effect->SetActive(false);
+    // Child 1: where fire balls leave the head.
+    GameObject* firePoint = scene.CreateGameObject("FireBallPoint", &part->transform());
+    firePoint->transform().SetLocalPosition({0.0f, 0.3f, 0.0f});
+    GameObject* shield = scene.CreateGameObject("GodMode", &part->transform());
+    auto* shieldSprite = shield->AddComponent<SpriteRenderer>();
+    shieldSprite->sprite = "shield";
+    shieldSprite->size = {0.6f, 0.6f};
+    shield->SetActive(false);
+    GameObject* checkBox = scene.CreateGameObject("CheckBox", &part->transform());
+    auto* box = checkBox->AddComponent<BoxCollider2D>();
+    box->SetSize(scene::kCheckBoxSize);
+    box->SetOffset(scene::kCheckBoxOffset);
+    box->SetIsTrigger(true);
+    return part;
+}
+
+void SizeStageTables(LevelDesign& design, const std::string& table) {
+    design.CHAPTER_INFO.assign(scene::kChapterCount, {});
+    for (int c = 0; c < scene::kChapterCount; ++c) {
+        auto& chapter = design.CHAPTER_INFO[static_cast<size_t>(c)];
+        chapter.CHAPTER_NAME = "CP." + std::to_string(c + 1);
+        chapter.LEVEL_INFO.resize(LevelDesign::kStagesPerChapter);
+        for (int s = 0; s < LevelDesign::kStagesPerChapter; ++s) {
+            auto& stage = chapter.LEVEL_INFO[static_cast<size_t>(s)];
+            stage.LEVEL_NAME = std::to_string(c * LevelDesign::kStagesPerChapter + s + 1);
+            stage.STAGE_UNIT = scene::ChapterZero();
+            stage.STAGE_UNIT.BarrierBox4Percent = scene::kBarrierBox4Percent;
+            stage.STAGE_UNIT.BarrierBox3Percent = scene::kBarrierBox3Percent;
+            stage.STAGE_UNIT.BarrierBox2Percent = scene::kBarrierBox2Percent;
+            stage.STAGE_UNIT.BarPercent = scene::kBarPercent;
+        }
+    }
+    // The per-chapter copy takes each chapter's column, read with the same loader.
+    LevelDesign columns;
+    columns.CHAPTER_INFO = design.CHAPTER_INFO;
+    columns.localizeAsset = table;
+    columns.LoadTable();
+    design.STAGE_INFO.resize(scene::kStageInfoCount);
+    for (int c = 0; c < scene::kStageInfoCount; ++c) {
+        design.STAGE_INFO[static_cast<size_t>(c)] = {
+            "CP." + std::to_string(c + 1),
+            columns.CHAPTER_INFO[static_cast<size_t>(c)].LEVEL_INFO[0].STAGE_UNIT};
+    }
+}
+
+} // namespace
+
+std::string LoadStageTableAsset(const std::string& assetsDir) {
+    std::ifstream in(assetsDir + "/stage_table.csv", std::ios::binary);
+    if (!in) {
+        Log::Error("stage table asset missing: " + assetsDir + "/stage_table.csv");
+        return {};
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
+    GameScene out;
+
+    // Managers are assembled inactive and woken together, as a loaded scene would be.
+    GameObject* managers = scene.CreateGameObject("Managers");
+    managers->SetActive(false);
+    Transform* root = &managers->transform();
+
+    GameObject* controllerObject = scene.CreateGameObject("GameController", root);
+    GameController* gc = controllerObject->AddComponent<GameController>();
+    gc->IsShotDistance = scene::kIsShotDistance;
+    gc->ScoreSize = scene::kScoreSize;
+    gc->ScoreTime = scene::kScoreTime;
+    out.controller = gc;
+
+    GameObject* designObject = scene.CreateGameObject("LevelDesign", root);
+    LevelDesign* design = designObject->AddComponent<LevelDesign>();
+    SizeStageTables(*design, def.stageTable);
+    design->localizeAsset = def.stageTable;
+    out.levelDesign = design;
+
+    GameObject* soundObject = scene.CreateGameObject("SoundManager", root);
+    out.sound = soundObject->AddComponent<SoundManager>();
+    for (const char* group : {"BGM", "MainGame", "SimCity"}) {
+        scene.CreateGameObject(group, &soundObject->transform());
+    }
+
+    // Camera.
+    GameObject* cameraObject = scene.CreateGameObject("Main Camera", root);
+    cameraObject->SetTag("MainCamera");
+    cameraObject->transform().SetPosition(scene::kCameraStart);
+    Camera* camera = cameraObject->AddComponent<Camera>();
+    camera->orthographicSize = scene::kOrthographicSize;
+    camera->backgroundColor = scene::kCameraBackground;
+    cameraObject->AddComponent<CameraResolution>();
+    CameraMovement* follow = cameraObject->AddComponent<CameraMovement>();
+    out.camera = camera;
+    out.cameraMovement = follow;
+    gc->CM = follow;
+
+    // Background: three tiles that leapfrog up behind the camera.
+    GameObject* bgObject = scene.CreateGameObject("BGImageManager", root);
+    BGImageManager* bg = bgObject->AddComponent<BGImageManager>();
+    for (int i = 0; i < 3; ++i) {
+        GameObject* tile = scene.CreateGameObject("BGImage" + std::to_string(i), &bgObject->transform());
+        tile->transform().SetPosition({0.0f, -5.0f + 10.0f * static_cast<float>(i), 5.0f});
+        auto* tileSprite = tile->AddComponent<SpriteRenderer>();
+        tileSprite->sprite = "bg_00";
+        tileSprite->size = {6.0f, 10.0f};
+        tileSprite->SetSortingLayer(-1);
+        bg->TrBGImage.push_back(tile);
+    }
+    for (int c = 0; c < 20; ++c) {
+        bg->SpriteBG.push_back("bg_" + TwoDigits(c));
+    }
+    for (int d = 0; d < 6; ++d) {
+        bg->SpriteDecoBG.push_back("bg_deco_" + std::to_string(d));
+    }
+    bg->cameraTr = cameraObject;
+    gc->BGIM = bg;
+
+    // Snake.
+    GameObject* bodyTemplate = BuildBodyTemplate(scene);
+    out.bodyTemplate = bodyTemplate;
+    GameObject* snakeObject = scene.CreateGameObject("Snake", root);
+    SnakeMovement* snake = snakeObject->AddComponent<SnakeMovement>();
+    snake->GC = gc;
+    snake->BodyPrefab = bodyTemplate;
+    snake->LerpTimeX = scene::kLerpTimeX;
+    snake->LerpTimeY = scene::kLerpTimeY;
+    snake->initialAmount = scene::kInitialAmount;
+    for (int skin = 100; skin < 115; ++skin) {
+        UserAni ani{skin, {}};
+        for (int frame = 0; frame < 4; ++frame) {
+            ani.sprite.push_back("head_" + std::to_string(skin) + "_" + std::to_string(frame));
+        }
+        snake->SpriteUser.push_back(ani);
+    }
+    for (int c = 0; c < 20; ++c) {
+        snake->SpriteTail.push_back("tail_" + TwoDigits(c));
+    }
+    GameObject* labelObject = scene.CreateGameObject("Parts Amount Text", &snakeObject->transform());
+    TextLabel* label = labelObject->AddComponent<TextLabel>();
+    label->fontSize = scene::kPartsLabelFontSize;
+    label->outlineWidth = 0.08f;
+    label->SetSortingOrder(scene::kPartSortingOrder + 100);
+    snake->PartsAmountTextMesh = label;
+    follow->snakeMovement = snake;
+    bg->SM = snake;
+    gc->SM = snake;
+    out.snake = snake;
+
+    // Spawners (their spawning comes with the course).
+    GameObject* blocksObject = scene.CreateGameObject("BlocksManager", root);
+    BlocksManager* blocks = blocksObject->AddComponent<BlocksManager>();
+    blocks->SM = snake;
+    gc->BM = blocks;
+    GameObject* foodObject = scene.CreateGameObject("FoodManager", root);
+    gc->FM = foodObject->AddComponent<FoodManager>();
+
+    // Goal line, finish point and the clearing trigger before the goal.
+    GameObject* finishLine = scene.CreateGameObject("FinishLine", root);
+    auto* lineSprite = finishLine->AddComponent<SpriteRenderer>();
+    lineSprite->sprite = "goal_line";
+    lineSprite->size = scene::kGoalLineSize;
+    GameObject* goal = scene.CreateGameObject("GoalLine", &finishLine->transform());
+    goal->SetTag("GoalLine");
+    auto* goalBox = goal->AddComponent<BoxCollider2D>();
+    goalBox->SetSize(scene::kGoalLineSize);
+    goalBox->SetIsTrigger(true);
+    GameObject* finishPoint = scene.CreateGameObject("FinishMovePos", &finishLine->transform());
+    finishPoint->transform().SetLocalPosition({0.0f, scene::kFinishMoveAbove, 0.0f});
+    auto* flag = finishPoint->AddComponent<SpriteRenderer>();
+    flag->sprite = "finish_flag";
+    finishLine->SetActive(false);
+    gc->TrFinishLine = finishLine;
+    gc->TrFinishMovePos = finishPoint;
+    out.finishLine = finishLine;
+    GameObject* deleteObj = scene.CreateGameObject("DeleteObj", root);
+    deleteObj->SetTag("DeleteObj");
+    auto* deleteBox = deleteObj->AddComponent<BoxCollider2D>();
+    deleteBox->SetSize(scene::kDeleteObjSize);
+    deleteBox->SetIsTrigger(true);
+    gc->TrDeleteObj = deleteObj;
+    out.deleteObj = deleteObj;
+
+    // Screen layers.
+    GameObject* canvasObject = scene.CreateGameObject("Canvas", root);
+    RectTransform::Ensure(*canvasObject);
+    canvasObject->AddComponent<Canvas>();
+    Transform* canvas = &canvasObject->transform();
+
+    CanvasGroup* menu = Layer(scene, "MENU_CG", canvas, true);
+    CanvasGroup* game = Layer(scene, "GAME_CG", canvas, false);
+    CanvasGroup* over = Layer(scene, "GAMEOVER_CG", canvas, false);
+    CanvasGroup* clear = Layer(scene, "GAMECLEAR_CG", canvas, false);
+    gc->MENU_CG = menu;
+    gc->GAME_CG = game;
+    gc->GAMEOVER_CG = over;
+    gc->GAMECLEAR_CG = clear;
+    gc->SKIN_SHOP_CG = Layer(scene, "SKIN_SHOP_CG", canvas, false);
+    gc->LUCKY_WHEEL_CG = Layer(scene, "LUCKY_WHEEL_CG", canvas, false);
+
+    Transform* menuT = &menu->transform();
+    gc->LevelText = UiText(scene, "LevelText", menuT, {0.5f, 0.78f}, {600, 90}, {}, 64, "Lv. 1");
+    gc->BestScoreText = UiText(scene, "BestScoreText", menuT, {0.5f, 0.72f}, {700, 70}, {}, 44);
+    gc->MenuScoreText = UiText(scene, "MenuScoreText", menuT, {0.5f, 0.66f}, {400, 70}, {}, 44);
+    Button* play =
+        UiButton(scene, "PlayButton", menuT, {0.5f, 0.22f}, {520, 170}, {}, "PLAY", "ui_button_play");
+    play->interactable = false;
+    play->onClick.AddListener([gc] { gc->BtnToPlay(); });
+    gc->StartButton = play;
+
+    Transform* gameT = &game->transform();
+    gc->ScoreText = UiText(scene, "ScoreText", gameT, {0.5f, 0.93f}, {400, 90}, {}, 72, "0");
+    GameObject* bar = UiNode(scene, "ProgressBar", gameT, {0.5f, 0.97f}, {0.5f, 0.97f}, {640, 34});
+    Image* barFill = bar->AddComponent<Image>();
+    barFill->sprite = "ui_bar_fill";
+    barFill->type = Image::Type::Filled;
+    barFill->SetFillAmount(0.0f);
+    barFill->raycastTarget = false;
+    gc->ImageGuageBar = barFill;
+    gc->TextStage[0] = UiText(scene, "StageFrom", gameT, {0.16f, 0.97f}, {120, 60}, {}, 40, "1");
+    gc->TextStage[1] = UiText(scene, "StageTo", gameT, {0.84f, 0.97f}, {120, 60}, {}, 40, "2");
+
+    Transform* overT = &over->transform();
+    UiText(scene, "GameOverTitle", overT, {0.5f, 0.7f}, {800, 140}, {}, 96, "GAME OVER");
+    Button* revive =
+        UiButton(scene, "ReviveButton", overT, {0.5f, 0.45f}, {520, 150}, {}, "REVIVE", "ui_button_ad");
+    gc->ReviveButton = revive;
+    Button* gold =
+        UiButton(scene, "GoldButton", overT, {0.5f, 0.35f}, {520, 150}, {}, "REVIVE", "ui_button_gold");
+    gc->GoldButton = gold;
+    Button* restart =
+        UiButton(scene, "RestartButton", overT, {0.5f, 0.2f}, {520, 150}, {}, "RETRY", "ui_button");
+    restart->onClick.AddListener([gc] { gc->SetReStart(); });
+
+    Transform* clearT = &clear->transform();
+    GameObject* clearContent = UiNode(scene, "TrGAMECLEAR", clearT, {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 900});
+    UiText(scene, "ClearTitle", &clearContent->transform(), {0.5f, 0.8f}, {800, 140}, {}, 96, "CLEAR!");
+    clearContent->SetActive(false);
+    gc->TrGAMECLEAR = clearContent;
+
+    GameObject* loading = Stretch(scene, "TrGameLoading", canvas);
+    loading->AddComponent<Image>()->sprite = "ui_loading";
+    loading->SetActive(false);
+
+    GameObject* exitMenu = UiNode(scene, "TrExitMenu", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 500});
+    exitMenu->AddComponent<Image>()->sprite = "ui_panel";
+    exitMenu->SetActive(false);
+    gc->TrExitMenu = exitMenu;
+
+    GameObject* scoreTemplate = scene.CreateTemplate("ScoreText");
+    RectTransform::Ensure(*scoreTemplate)->SetSizeDelta({200, 80});
+    Text* scoreTemplateText = scoreTemplate->AddComponent<Text>();
+    scoreTemplateText->fontSize = 52;
+    scoreTemplateText->outlineWidth = 3.0f;
+    gc->ScoreTextObj = scoreTemplate;
+
+    // Lobby controller and toasts.
+    GameObject* uiObject = scene.CreateGameObject("UIManager", root);
+    UIManager* ui = uiObject->AddComponent<UIManager>();
+    ui->TrGameLoading = loading;
+    ui->ReviveCostText = UiText(scene, "ReviveCostText", &gold->transform(), {0.5f, 0.1f}, {300, 50}, {}, 36);
+    ui->Colors = {{"price", Color::Hex(0xFFFFFF)},       {"amount", Color::Hex(0xFFFFFF)},
+                  {"price_low", Color::Hex(0xFF5A5A)},   {"amount_low", Color::Hex(0xFF5A5A)},
+                  {"score_plus", Color::Hex(0xFFE45C)},  {"score_minus", Color::Hex(0xFF6B6B)},
+                  {"score_castle", Color::Hex(0x7CF29A)}};
+    for (int skin = 100; skin < 115; ++skin) {
+        ui->SkinList.push_back({skin, "head_" + std::to_string(skin) + "_0"});
+    }
+    out.ui = ui;
+
+    GameObject* toastObject = scene.CreateGameObject("ToastManager", root);
+    ToastManager* toasts = toastObject->AddComponent<ToastManager>();
+    GameObject* toastPanel = UiNode(scene, "Toast", canvas, {0.5f, 0.6f}, {0.5f, 0.6f}, {900, 140});
+    toastPanel->AddComponent<Image>()->sprite = "ui_toast";
+    toasts->ToastText =
+        UiText(scene, "ToastText", &toastPanel->transform(), {0.5f, 0.5f}, {860, 120}, {}, 40);
+    toastPanel->SetActive(false);
+    toasts->TrToast = toastPanel;
+    out.toasts = toasts;
+
+    managers->SetActive(true);
+    return out;
+}
+
+} // namespace tv

@@ -1,0 +1,114 @@
+// The values the scene gives the game logic: one place, each with the reason for its value.
+#pragma once
+
+#include "field/LevelDesign.h"
+#include "platform/core/Math.h"
+
+namespace tv::scene {
+
+// Play view: half-height 5 on a 9:16 screen shows 5.625 x 10 world units.
+inline constexpr float kOrthographicSize = 5.0f;
+// The camera starts at the origin, 10 units in front of the course, so the head (spawned at the
+// origin) settles 1.25 units above the view's centre.
+inline constexpr Vector3 kCameraStart{0.0f, 0.0f, -10.0f};
+// A calm night blue behind the course; the bars of a letterboxed screen stay black.
+inline constexpr Color kCameraBackground = Color::Hex(0x1B2440);
+
+// Body parts follow their predecessor sideways by 45 % of the gap each frame: a tail that snakes
+// visibly behind a quick flick yet closes up within a handful of frames.
+inline constexpr float kLerpTimeX = 0.45f;
+// Upward follow per frame is (speed / 3) * 0.3: 0.36 at the first chapter's 3.6 and still below 1
+// (no overshoot) at 9.4, the fastest speed with the score step and a power-up.
+inline constexpr float kLerpTimeY = 0.3f;
+// Head body: mass times drag is 1, so the 50-per-unit steering force moves the head about as far as
+// the finger travelled; drag 10 bleeds off 95 % of the sideways speed in a third of a second, so
+// the response is lively but comes to rest without drifting into the walls.
+inline constexpr float kPartMass = 0.1f;
+inline constexpr float kPartLinearDrag = 10.0f;
+// The climb is by translation; gravity must not pull the snake down.
+inline constexpr float kPartGravityScale = 0.0f;
+// Parts never spin from a glancing contact; the finish walk clears this to turn the head.
+inline constexpr bool kPartFreezeRotation = true;
+// Round parts of 0.36 units drawn 0.2 apart overlap into one body; the contact circle is a little
+// smaller than the picture so near misses feel fair.
+inline constexpr float kPartSpriteSize = 0.36f;
+inline constexpr float kPartRadius = 0.16f;
+// The god-mode look-ahead box reaches 0.25 beyond the head's circle in the climbing direction.
+inline constexpr Vector2 kCheckBoxSize{0.3f, 0.2f};
+inline constexpr Vector2 kCheckBoxOffset{0.0f, 0.31f};
+// Parts are drawn above the course (blocks use 5) and below the count label.
+inline constexpr int kPartSortingOrder = 10;
+// The parts-count label: 0.5 above the head, readable at the 1/30 scale the snake gives it.
+inline constexpr float kPartsLabelFontSize = 9.0f;
+// Parts the snake starts with before the player's head skin says otherwise.
+inline constexpr int kInitialAmount = 4;
+
+// The goal line spans the whole view; the finish walk ends 2.5 units beyond it, at the flag.
+inline constexpr Vector2 kGoalLineSize{6.0f, 0.4f};
+inline constexpr float kFinishMoveAbove = 2.5f;
+inline constexpr Vector2 kDeleteObjSize{6.0f, 0.4f};
+// Full-length courses; a short checking course is a developer switch only.
+inline constexpr bool kIsShotDistance = false;
+// Floating score texts keep the template's size and live one second.
+inline constexpr float kScoreSize = 1.0f;
+inline constexpr float kScoreTime = 1.0f;
+
+// Chapter 0, the first ten stages, has no column in the stage table: the gentlest values of all, so
+// a new player clears it. Slower and shorter than chapter 1, with generous food and no barriers.
+inline STAGE_UNIT ChapterZero() {
+    STAGE_UNIT u;
+    u.SnakeSpeed = 3.4f;
+    u.Distance = 120.0f;
+    u.BlockMinSpawnTime = 6.0f;
+    u.BlockMaxSpawnTime = 9.0f;
+    u.BarrierMinSpawnTime = 10.0f;
+    u.BarrierMaxSpawnTime = 14.0f;
+    u.RockMinSpawnTime = 13.0f;
+    u.RockMaxSpawnTime = 17.0f;
+    u.BlockMinSpawnDist = 15;
+    u.FoodAppearanceFrequency = 65;
+    u.FoodTimeBetweenFoodSpawn = 1.8f;
+    u.FoodItemIncreaseTime = 0.05f;
+    u.FoodLimitedTime = 3.5f;
+    u.StarAppearanceFrequency = 30;
+    u.StarTimeBetweenFoodSpawn = 6.0f;
+    u.StarItemIncreaseTime = 0.5f;
+    u.StarLimitedTime = 12.0f;
+    u.GodAppearanceFrequency = 20;
+    u.GodTimeBetweenFoodSpawn = 14.0f;
+    u.LimitedGodItemCount = 3;
+    u.GodItemIncreaseTime = 4.0f;
+    u.FireAppearanceFrequency = 20;
+    u.FireTimeBetweenFoodSpawn = 12.0f;
+    u.LimitedFireItemCount = 3;
+    u.FireItemIncreaseTime = 4.0f;
+    u.BoosterMinSpawnDist = 60;
+    u.BoosterPercent = 30;
+    u.BoxPercent = 45;
+    u.DefenceBarrier = false;
+    u.BarBarrier = false;
+    u.SpawnRock = false;
+    u.StageIncreaseNum = 15.0f;
+    u.barrierCreatePercent = 0.0f;
+    u.moveObjMinSpeed = 0.4f;
+    u.moveObjMaxSpeed = 0.8f;
+    u.minSpawnWallLength = 2;
+    u.maxSpawnWallLength = 4;
+    u.minSpawnWallCount = 1;
+    u.maxSpawnWallCount = 3;
+    return u;
+}
+
+// Rows of numbered blocks: 4 blocks in 35 % of rows, 3 in 35 %, 2 in 30 %, so a gap is usually
+// there to be found; one bar in three stays between blocks.
+inline constexpr int kBarrierBox4Percent = 35;
+inline constexpr int kBarrierBox3Percent = 35;
+inline constexpr int kBarrierBox2Percent = 30;
+inline constexpr int kBarPercent = 33;
+
+// Chapters the scene sizes the stage table for: 0 from the scene, 1 to 20 from the asset.
+inline constexpr int kChapterCount = 21;
+// The scene's per-chapter copy: one entry per playable chapter.
+inline constexpr int kStageInfoCount = 20;
+
+} // namespace tv::scene

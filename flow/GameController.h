@@ -1,0 +1,149 @@
+// The game flow: the game state machine, the per-frame play loop, stage set-up and game over.
+#pragma once
+
+#include "flow/GameState.h"
+#include "platform/core/Behaviour.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tv {
+
+class SnakeMovement;
+class BlocksManager;
+class BGImageManager;
+class FoodManager;
+class CanvasGroup;
+class Text;
+class Image;
+class Button;
+class CameraMovement;
+
+// An event without arguments; each subscriber is a behaviour and is skipped once it is gone.
+class GameEvent {
+public:
+    void Subscribe(Behaviour* owner, std::function<void()> handler);
+    void Unsubscribe(Behaviour* owner);
+    void Raise();
+    size_t subscriberCount() const { return handlers_.size(); }
+
+private:
+    struct Handler {
+        Ref<Behaviour> owner;
+        std::function<void()> call;
+    };
+    std::vector<Handler> handlers_;
+};
+
+class GameController : public Behaviour {
+public:
+    // Percent of the course at which the run counts as cleared.
+    static constexpr float kClearPercent = 1.02f;
+    static constexpr float kGoalStep = 0.1f;
+    // The clearing trigger stands this far before the goal.
+    static constexpr float kDeleteObjOffset = 11.0f;
+    static constexpr float kShotDistance = 10.0f;
+    static constexpr int kSpeedStepScore = 150;
+    static constexpr float kSpeedStep = 1.0f;
+
+    static inline Watched<GameState> gameState{GameState::MENU};
+    static inline Watched<SetGameState> playState{SetGameState::NONE};
+    static inline GameController* Instance = nullptr;
+    static inline Watched<int> SCORE{0};
+    static inline int STARSCORE = 0;
+    static inline int BESTSCORE = 0;
+
+    GameController();
+    GameController(const GameController&) = default;
+    ~GameController() override;
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Start requests of the lobby's play button, the clear pop-up's next stage and the game-over
+    // pop-up's play again.
+    void BtnToPlay();
+    void PrepareSetGame();
+    void SetReStart();
+    // Carries out the accepted start once the bead request succeeded.
+    void SetInvokePlay();
+    void InvokeEnableToPlay();
+    void SetGame();
+    void MoveToGame();
+    void SetGameover();
+    // A floating score text under parent; index picks the castle reward point outside the game.
+    void SetScoreText(int score, Transform* parent, int index);
+    // Resets the course and the snake for a new run.
+    void InitGame();
+    static void EnableCG(CanvasGroup* group);
+    static void DisableCG(CanvasGroup* group);
+
+    // Entering the lobby and going back to it.
+    void SetMenu();
+    void PrepareSetMenu();
+    void Loading_Stop();
+    // Starts the clear sequence once the head reached the finish point.
+    void CoClearToSnake();
+    void SetGameClear();
+    void DeleteToMoveMenu();
+
+    int ChapterIndex() const;
+
+    GameEvent GameStage;
+    Ref<SnakeMovement> SM;
+    Ref<BlocksManager> BM;
+    Ref<BGImageManager> BGIM;
+    Ref<FoodManager> FM;
+    Ref<CameraMovement> CM;
+    Ref<CanvasGroup> MENU_CG;
+    Ref<CanvasGroup> GAME_CG;
+    Ref<CanvasGroup> GAMEOVER_CG;
+    Ref<CanvasGroup> GAMECLEAR_CG;
+    Ref<CanvasGroup> SKIN_SHOP_CG;
+    Ref<CanvasGroup> LUCKY_WHEEL_CG;
+    Ref<Text> ScoreText;
+    Ref<Text> MenuScoreText;
+    Ref<Text> BestScoreText;
+    Ref<Text> LevelText;
+    Ref<Text> TextStage[2];
+    Ref<Image> ImageGuageBar;
+    Ref<GameObject> LevelBarGroups;
+    std::string SpriteBars[2];
+    Ref<GameObject> ScoreTextObj;
+    float ScoreSize = 1.0f;
+    float ScoreTime = 1.0f;
+    Ref<GameObject> TrFinishLine;
+    Ref<GameObject> TrDeleteObj;
+    Ref<GameObject> TrGAMECLEAR;
+    Ref<GameObject> TrFinishMovePos;
+    Ref<GameObject> GameObject_Loading;
+    int level = 10;
+    bool IsShotDistance = false;
+    Vector2 StartPos{};
+    Vector2 FinishPos{};
+    float GoalDistance = 0.0f;
+    float Percent = 0.0f;
+    bool IsRemove = false;
+    bool IsREVIVE = true;
+    int ReviveCount = 0;
+    bool speedAdded = false;
+    Ref<Button> AdButton;
+    Ref<Button> ReviveButton;
+    Ref<Button> GoldButton;
+    Ref<Button> StartButton;
+    Ref<GameObject> TrExitMenu;
+    Ref<GameObject> TrSimExitMenu;
+    // The two castle views; the back key opens the castle's quit confirmation while one shows.
+    Ref<GameObject> TrSimCity[2];
+    bool bIsRewardAd = false;
+
+private:
+    bool StartRequest(SetGameState kind);
+    void RefuseStart(SetGameState kind);
+    Coroutine MoveScoreText(Ref<Text> text, bool destroy, int index);
+    void ResetCourse();
+};
+
+} // namespace tv
