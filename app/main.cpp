@@ -1,5 +1,4 @@
 // The game executable. Headless mode plays a stage with no window on a virtual clock.
-#include "app/ButtonPress.h"
 #include "app/GameScene.h"
 #include "app/OfflineLink.h"
 #include "app/RunTrace.h"
@@ -167,8 +166,8 @@ int RunHeadless(const Options& o) {
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
         bool pressed = false;
         while (runner.framesRun() < budget) {
-            if (!pressed && tv::IsButtonPressable(scene, "PlayButton")) {
-                pressed = tv::PressNamedButton(scene, "PlayButton");
+            if (!pressed && runner.IsButtonInteractive("PlayButton")) {
+                pressed = runner.PressButton("PlayButton");
             }
             runner.RunFrames(1);
         }

@@ -1,7 +1,6 @@
 // A fresh game scene, built as the executable builds it, on a headless runner.
 #pragma once
 
-#include "app/ButtonPress.h"
 #include "app/GameScene.h"
 #include "app/OfflineLink.h"
 #include "field/LevelDesign.h"
@@ -52,7 +51,7 @@ protected:
     // Presses play as the player would and runs until the run is being played.
     void PlayToGame() {
         runner->RunFrames(2);
-        ASSERT_TRUE(PressNamedButton(*scene, "PlayButton"));
+        ASSERT_TRUE(runner->PressButton("PlayButton"));
         ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
     }
 

@@ -118,8 +118,8 @@ TEST_F(GameFlow, AnOpenFreePlayWindowStartsWithoutABead) {
 
 TEST_F(GameFlow, PlayPressReachesTheGameThreeSecondsLater) {
     runner->RunFrames(2);
-    ASSERT_TRUE(IsButtonPressable(*scene, "PlayButton"));
-    ASSERT_TRUE(PressNamedButton(*scene, "PlayButton"));
+    ASSERT_TRUE(runner->IsButtonInteractive("PlayButton"));
+    ASSERT_TRUE(runner->PressButton("PlayButton"));
     const double pressed = scene->clock().time;
     EXPECT_EQ(requests, (std::vector<std::string>{"APICalls_UseItem:500"}));
     EXPECT_EQ(GameData::Instance().SkillItemCount(DetailShop_TYPE::TICKET), 4);
@@ -150,7 +150,7 @@ TEST_F(GameFlow, PlayAgainAfterGameOverRebuildsTheSnakeAndReturnsToPlay) {
     LoseHeads(snake().BodyParts.size());
     runner->RunFrames(1);
     ASSERT_EQ(GameController::gameState, GameState::GAMEOVER);
-    ASSERT_TRUE(PressNamedButton(*scene, "RestartButton"));
+    ASSERT_TRUE(runner->PressButton("RestartButton"));
     ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 3.0));
     EXPECT_EQ(snake().BodyParts.size(), 5u);
     EXPECT_NEAR(game.camera->transform().position().y, game.cameraMovement->initialCameraPos.y, 0.5f);
