@@ -37,7 +37,9 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
 
 } // namespace
 
-std::int64_t Moment::LocalDay() const { return FloorDiv(Local(), 86400); }
+std::int64_t Moment::LocalDay() const {
+    return FloorDiv(Local(), 86400);
+}
 
 Moment SystemClock::Now() const {
     const auto now = std::chrono::system_clock::now();
@@ -65,7 +67,8 @@ std::string FormatLocal(std::int64_t localSeconds) {
     return text;
 }
 
-std::int64_t UtcFromLocal(int year, int month, int day, int hour, int minute, int second, std::int32_t offset) {
+std::int64_t UtcFromLocal(int year, int month, int day, int hour, int minute, int second,
+                          std::int32_t offset) {
     return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offset;
 }
 

@@ -52,6 +52,7 @@ private:
 std::string FormatLocal(std::int64_t localSeconds);
 
 // UTC seconds of a local civil date-time, for tests and tools that think in calendar terms.
-std::int64_t UtcFromLocal(int year, int month, int day, int hour, int minute, int second, std::int32_t offset);
+std::int64_t UtcFromLocal(int year, int month, int day, int hour, int minute, int second,
+                          std::int32_t offset);
 
 } // namespace gameserver

@@ -2,10 +2,9 @@
 
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 namespace gameserver {
 
@@ -47,7 +46,9 @@ const AdLimit* Economy::FindAdLimit(int adType) const {
     return nullptr;
 }
 
-int Economy::NextGiftDay(int day) const { return FindGift(day + 1) != nullptr ? day + 1 : 1; }
+int Economy::NextGiftDay(int day) const {
+    return FindGift(day + 1) != nullptr ? day + 1 : 1;
+}
 
 int Economy::StageGoldCap(int stage) const {
     if (stageGoldCap.empty()) {
@@ -138,7 +139,9 @@ private:
     std::string& error_;
 };
 
-std::string At(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
+std::string At(const std::string& path, std::size_t i) {
+    return path + "[" + std::to_string(i) + "]";
+}
 
 } // namespace
 

@@ -21,7 +21,9 @@ inline constexpr int Fire = 300;
 inline constexpr int God = 400;
 inline constexpr int Bead = 500;
 inline constexpr int Jump = 600;
-inline bool IsSkin(int id) { return id >= FirstSkin && id <= LastSkin; }
+inline bool IsSkin(int id) {
+    return id >= FirstSkin && id <= LastSkin;
+}
 } // namespace item
 
 // Rewarded-ad kinds.

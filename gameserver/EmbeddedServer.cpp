@@ -1,11 +1,11 @@
 #include "gameserver/EmbeddedServer.h"
 
-#include <system_error>
-
 #include "gameserver/Economy.h"
 #include "gameserver/GameService.h"
 #include "gameserver/HttpServer.h"
 #include "gameserver/Store.h"
+
+#include <system_error>
 
 namespace gameserver {
 
@@ -42,7 +42,9 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& opt
     return self;
 }
 
-EmbeddedServer::~EmbeddedServer() { Stop(); }
+EmbeddedServer::~EmbeddedServer() {
+    Stop();
+}
 
 void EmbeddedServer::Stop() {
     if (http_) {

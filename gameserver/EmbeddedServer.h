@@ -1,11 +1,11 @@
 // The game server run inside the game: loopback only, a free port, the database in the player's profile.
 #pragma once
 
+#include "gameserver/Clock.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include "gameserver/Clock.h"
 
 namespace gameserver {
 
@@ -13,8 +13,8 @@ class HttpServer;
 class GameService;
 
 struct EmbeddedOptions {
-    std::filesystem::path profileDir;  // created if missing; holds gameserver.sqlite
-    std::filesystem::path economyFile; // usually assets/economy.json
+    std::filesystem::path profileDir;   // created if missing; holds gameserver.sqlite
+    std::filesystem::path economyFile;  // usually assets/economy.json
     std::shared_ptr<const Clock> clock; // the system clock when empty
     int threads = 4;
     bool logRequests = false;

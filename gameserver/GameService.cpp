@@ -1,10 +1,11 @@
 #include "gameserver/GameService.h"
 
-#include <charconv>
-
 #include "gameserver/Handlers.h"
 #include "gameserver/Nickname.h"
 #include "gameserver/Signing.h"
+
+#include <charconv>
+#include <cstdio>
 
 namespace gameserver {
 
@@ -37,14 +38,22 @@ struct Route {
 };
 
 constexpr Route Routes[] = {
-    {"game_config", "", Work::Config},          {"myinfo", "myinfo", Work::MyInfo},
-    {"user_ad", "list", Work::AdList},          {"user_ad", "view", Work::AdView},
-    {"change_state", "useitem", Work::UseItem}, {"change_state", "head_type", Work::HeadType},
-    {"change_state", "buyitemEx", Work::BuyItem}, {"change_state", "revive", Work::Revive},
-    {"change_state", "daygift", Work::DayGift}, {"change_state", "nick", Work::Nick},
-    {"simcity", "list", Work::CastleList},      {"simcity", "touch", Work::CastleTouch},
-    {"simcity", "upgrade", Work::CastleUpgrade}, {"gamelog", "", Work::GameLog},
-    {"ticket", "useitem", Work::Ticket},        {"shop_item", "", Work::ShopList},
+    {"game_config", "", Work::Config},
+    {"myinfo", "myinfo", Work::MyInfo},
+    {"user_ad", "list", Work::AdList},
+    {"user_ad", "view", Work::AdView},
+    {"change_state", "useitem", Work::UseItem},
+    {"change_state", "head_type", Work::HeadType},
+    {"change_state", "buyitemEx", Work::BuyItem},
+    {"change_state", "revive", Work::Revive},
+    {"change_state", "daygift", Work::DayGift},
+    {"change_state", "nick", Work::Nick},
+    {"simcity", "list", Work::CastleList},
+    {"simcity", "touch", Work::CastleTouch},
+    {"simcity", "upgrade", Work::CastleUpgrade},
+    {"gamelog", "", Work::GameLog},
+    {"ticket", "useitem", Work::Ticket},
+    {"shop_item", "", Work::ShopList},
     {"luckywheel", "roulette", Work::Roulette},
 };
 
@@ -158,7 +167,8 @@ struct GameService::Context {
     Work work;
 };
 
-std::optional<Outcome> TextParam(const Call& c, const char* name, bool required, std::optional<std::string>& out) {
+std::optional<Outcome> TextParam(const Call& c, const char* name, bool required,
+                                 std::optional<std::string>& out) {
     out.reset();
     const auto range = c.params.equal_range(name);
     if (range.first == range.second) {
@@ -177,8 +187,8 @@ std::optional<Outcome> TextParam(const Call& c, const char* name, bool required,
     return std::nullopt;
 }
 
-std::optional<Outcome> IntParam(const Call& c, const char* name, bool required, std::int64_t lo, std::int64_t hi,
-                                std::optional<std::int64_t>& out) {
+std::optional<Outcome> IntParam(const Call& c, const char* name, bool required, std::int64_t lo,
+                                std::int64_t hi, std::optional<std::int64_t>& out) {
     out.reset();
     std::optional<std::string> text;
     if (auto bad = TextParam(c, name, required, text)) {
@@ -280,11 +290,129 @@ ServiceReply GameService::Handle(const ServiceRequest& request) {
     return Authed(ctx);
 }
 
+namespace {
+
+// Appends a JSON string; the texts written here are checked UTF-8, so only escapes are needed.
+void Quote(std::string& out, std::string_view text) {
+    out.push_back('"');
+    for (char ch : text) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out.push_back(ch);
+        }
+    }
+    out.push_back('"');
+}
+
+void Field(std::string& out, const char* key, std::int64_t v) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    out += std::to_string(v);
+}
+
+void Field(std::string& out, const char* key, std::string_view v) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    Quote(out, v);
+}
+
+} // namespace
+
+std::string GameService::MyInfoBody(const Account& a) const {
+    // Written directly rather than through a JSON tree: sign-in is the busiest request.
+    const Economy& e = economy_;
+    const AccountRow& r = a.row;
+    std::string out;
+    out.reserve(1024);
+    out += "{\"result\":\"SUCCESS\"";
+    Field(out, "version", e.clientVersion);
+    Field(out, "ischeck", e.serverCheck);
+    Field(out, "nick", r.nick);
+    Field(out, "sign", r.signKey);
+    Field(out, "best_score", r.bestScore);
+    Field(out, "gold", r.gold);
+    Field(out, "level", r.level);
+    Field(out, "head_type", r.headType);
+    Field(out, "day_gift_idx", r.dayGiftIdx);
+    Field(out, "day_gift_time", r.dayGiftTime ? TimeText(*clock_, *r.dayGiftTime) : NeverText);
+    Field(out, "create_time", TimeText(*clock_, r.created));
+    Field(out, "ticket_time", TimeText(*clock_, r.ticketTime));
+    Field(out, "ticket_free_time", r.ticketFreeTime ? TimeText(*clock_, *r.ticketFreeTime) : NeverText);
+    out += ",\"my_ad\":[";
+    for (std::size_t i = 0; i < e.adLimits.size(); ++i) {
+        const int type = e.adLimits[i].adType;
+        const auto it = a.adCounts.find(type);
+        out += i == 0 ? "{\"ad_type\":" : ",{\"ad_type\":";
+        out += std::to_string(type);
+        out += ",\"ad_count\":";
+        out += std::to_string(it == a.adCounts.end() ? 0 : it->second);
+        out += "}";
+    }
+    out += "],\"my_simcity\":[";
+    for (std::size_t i = 0; i < a.buildings.size(); ++i) {
+        const Building& b = a.buildings[i];
+        out += i == 0 ? "{\"type\":" : ",{\"type\":";
+        out += std::to_string(b.type);
+        Field(out, "updatetime", TimeText(*clock_, b.built));
+        Field(out, "rewardtime", TimeText(*clock_, b.rewardAt));
+        out += "}";
+    }
+    out += "],\"my_items\":[";
+    bool first = true;
+    auto item = [&](int id, int count) {
+        out += first ? "{\"item_id\":" : ",{\"item_id\":";
+        first = false;
+        out += std::to_string(id);
+        out += ",\"count\":";
+        out += std::to_string(count);
+        out += "}";
+    };
+    for (int id : SkillItems) {
+        item(id, a.Count(id));
+    }
+    for (const auto& [id, count] : a.items) {
+        if (item::IsSkin(id) && count > 0) {
+            item(id, count);
+        }
+    }
+    out += "]}";
+    return out;
+}
+
 ServiceReply GameService::MyInfo(Context& ctx) {
     Call& c = ctx.call;
     const Economy& e = economy_;
     std::string error;
     Outcome outcome;
+    // Most sign-ins change nothing: read them from a snapshot, beside other readers, and take the
+    // write lock only for a new account or state that time has moved on.
+    std::optional<Account> current;
+    const bool read = store_->Read(
+        [&](Session& s) {
+            std::optional<Account> loaded = s.LoadAccount(c.id);
+            if (!loaded) {
+                return;
+            }
+            Account a = *loaded;
+            Normalize(a, e, c.now);
+            if (!NeedsSave(a, *loaded)) {
+                current = std::move(a);
+            }
+        },
+        error);
+    if (read && current) {
+        return ServiceReply{200, MyInfoBody(*current), result::Success, {}};
+    }
+    std::string body;
     const bool ok = store_->Write(
         [&](Session& s) {
             std::optional<Account> loaded = s.LoadAccount(c.id);
@@ -309,34 +437,20 @@ ServiceReply GameService::MyInfo(Context& ctx) {
                 before = a;
             }
             Normalize(a, e, c.now);
-            if (a != before && !s.SaveAccount(a, before)) {
+            if (NeedsSave(a, before) && !s.SaveAccount(a, before)) {
                 return false;
             }
-            const AccountRow& r = a.row;
-            Json& j = c.reply;
-            j["version"] = e.clientVersion;
-            j["ischeck"] = e.serverCheck;
-            j["nick"] = r.nick;
-            j["sign"] = r.signKey;
-            j["best_score"] = r.bestScore;
-            j["gold"] = r.gold;
-            j["level"] = r.level;
-            j["head_type"] = r.headType;
-            j["day_gift_idx"] = r.dayGiftIdx;
-            j["day_gift_time"] = r.dayGiftTime ? TimeText(*clock_, *r.dayGiftTime) : NeverText;
-            j["create_time"] = TimeText(*clock_, r.created);
-            j["ticket_time"] = TimeText(*clock_, r.ticketTime);
-            j["ticket_free_time"] = r.ticketFreeTime ? TimeText(*clock_, *r.ticketFreeTime) : NeverText;
-            j["my_ad"] = AdCountsJson(a, e);
-            j["my_simcity"] = BuildingsJson(a, *clock_);
-            j["my_items"] = ItemsJson(a);
+            body = MyInfoBody(a);
             return true;
         },
         error);
-    if (!ok && outcome.status == 200) {
+    if (ok) {
+        return ServiceReply{200, std::move(body), result::Success, {}};
+    }
+    if (outcome.status == 200) {
         outcome = {result::ServerError, 500, {}};
     }
-    return Finish(outcome, c.reply, ok ? std::string() : error);
+    return Finish(outcome, c.reply, error);
 }
 
 ServiceReply GameService::Authed(Context& ctx) {
@@ -370,26 +484,51 @@ ServiceReply GameService::Authed(Context& ctx) {
             case Work::ShopList:
             case Work::CastleList:
                 break;
-            case Work::AdView: outcome = AdView(c, s, a); break;
-            case Work::UseItem: outcome = UseItem(c, s, a); break;
-            case Work::HeadType: outcome = HeadType(c, s, a); break;
-            case Work::BuyItem: outcome = BuyItem(c, s, a); break;
-            case Work::Revive: outcome = Revive(c, s, a); break;
-            case Work::DayGift: outcome = DayGift(c, s, a); break;
-            case Work::Nick: outcome = Nick(c, s, a); break;
-            case Work::CastleTouch: outcome = CastleTouch(c, s, a); break;
-            case Work::CastleUpgrade: outcome = CastleUpgrade(c, s, a); break;
-            case Work::GameLog: outcome = GameLog(c, s, a); break;
-            case Work::Ticket: outcome = Ticket(c, s, a); break;
-            case Work::Roulette: outcome = Roulette(c, s, a); break;
+            case Work::AdView:
+                outcome = AdView(c, s, a);
+                break;
+            case Work::UseItem:
+                outcome = UseItem(c, s, a);
+                break;
+            case Work::HeadType:
+                outcome = HeadType(c, s, a);
+                break;
+            case Work::BuyItem:
+                outcome = BuyItem(c, s, a);
+                break;
+            case Work::Revive:
+                outcome = Revive(c, s, a);
+                break;
+            case Work::DayGift:
+                outcome = DayGift(c, s, a);
+                break;
+            case Work::Nick:
+                outcome = Nick(c, s, a);
+                break;
+            case Work::CastleTouch:
+                outcome = CastleTouch(c, s, a);
+                break;
+            case Work::CastleUpgrade:
+                outcome = CastleUpgrade(c, s, a);
+                break;
+            case Work::GameLog:
+                outcome = GameLog(c, s, a);
+                break;
+            case Work::Ticket:
+                outcome = Ticket(c, s, a);
+                break;
+            case Work::Roulette:
+                outcome = Roulette(c, s, a);
+                break;
             case Work::Config:
-            case Work::MyInfo: break;
+            case Work::MyInfo:
+                break;
             }
             if (outcome.status != 200 || s.Failed()) {
                 return false;
             }
             // Refusals still keep what Normalize brought up to date.
-            return a == before || s.SaveAccount(a, before);
+            return !NeedsSave(a, before) || s.SaveAccount(a, before);
         },
         error);
     if (!ok && outcome.status == 200) {
@@ -397,10 +536,14 @@ ServiceReply GameService::Authed(Context& ctx) {
     }
     if (outcome.status == 200) {
         switch (ctx.work) {
-        case Work::AdList: return ServiceReply{200, adConfigBody_, result::Success, {}};
-        case Work::ShopList: return ServiceReply{200, shopBody_, result::Success, {}};
-        case Work::CastleList: return ServiceReply{200, simcityBody_, result::Success, {}};
-        default: break;
+        case Work::AdList:
+            return ServiceReply{200, adConfigBody_, result::Success, {}};
+        case Work::ShopList:
+            return ServiceReply{200, shopBody_, result::Success, {}};
+        case Work::CastleList:
+            return ServiceReply{200, simcityBody_, result::Success, {}};
+        default:
+            break;
         }
     }
     return Finish(outcome, c.reply, ok ? std::string() : error);

@@ -2,16 +2,16 @@
 // It knows nothing of HTTP, so the HTTP layer, tests and fuzz targets can all drive it.
 #pragma once
 
+#include "gameserver/Clock.h"
+#include "gameserver/Economy.h"
+#include "gameserver/Store.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "gameserver/Clock.h"
-#include "gameserver/Economy.h"
-#include "gameserver/Store.h"
 
 namespace gameserver {
 
@@ -95,6 +95,7 @@ public:
 private:
     ServiceReply Config(Context& c);
     ServiceReply MyInfo(Context& c);
+    std::string MyInfoBody(const Account& a) const;
     ServiceReply Authed(Context& c);
 
     Economy economy_;

@@ -2,11 +2,11 @@
 // transaction on an account that has already been authenticated and brought up to date.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "gameserver/GameService.h"
 #include "gameserver/Rules.h"
+
+#include <optional>
+#include <string>
 
 namespace gameserver {
 
@@ -31,14 +31,19 @@ struct Outcome {
     bool Ok() const { return status == 200 && std::string_view(result) == result::Success; }
 };
 
-inline Outcome Refuse(const char* text) { return {text, 200, {}}; }
-inline Outcome Malformed(const char* text, std::string param) { return {text, 400, std::move(param)}; }
+inline Outcome Refuse(const char* text) {
+    return {text, 200, {}};
+}
+inline Outcome Malformed(const char* text, std::string param) {
+    return {text, 400, std::move(param)};
+}
 
 // The single value of a parameter; nothing when absent. A repeated parameter is malformed.
-std::optional<Outcome> TextParam(const Call& c, const char* name, bool required, std::optional<std::string>& out);
+std::optional<Outcome> TextParam(const Call& c, const char* name, bool required,
+                                 std::optional<std::string>& out);
 // A decimal integer parameter from lo to hi.
-std::optional<Outcome> IntParam(const Call& c, const char* name, bool required, std::int64_t lo, std::int64_t hi,
-                                std::optional<std::int64_t>& out);
+std::optional<Outcome> IntParam(const Call& c, const char* name, bool required, std::int64_t lo,
+                                std::int64_t hi, std::optional<std::int64_t>& out);
 
 // The local day a stored UTC time falls on.
 std::int64_t LocalDayOf(const Clock& clock, std::int64_t utc);

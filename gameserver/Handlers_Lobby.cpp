@@ -1,9 +1,9 @@
 // Handlers for the lobby: skins and the shop, the daily gift, nicknames, rewarded ads and the castle.
-#include <algorithm>
-#include <limits>
-
 #include "gameserver/Handlers.h"
 #include "gameserver/Nickname.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace gameserver {
 
@@ -18,13 +18,19 @@ int PurchaseSlot(int shopId) {
         return shopId;
     }
     switch (shopId) {
-    case 201: return item::Food5;
-    case 301: return item::Fire;
-    case 401: return item::God;
+    case 201:
+        return item::Food5;
+    case 301:
+        return item::Fire;
+    case 401:
+        return item::God;
     case 501:
-    case 502: return item::Bead;
-    case 601: return item::Jump;
-    default: return 0;
+    case 502:
+        return item::Bead;
+    case 601:
+        return item::Jump;
+    default:
+        return 0;
     }
 }
 
@@ -141,7 +147,8 @@ Outcome AdView(Call& c, Session& s, Account& a) {
     const Economy& e = c.economy;
     std::optional<int> count;
     switch (kind) {
-    case ad::Revive: break;
+    case ad::Revive:
+        break;
     case ad::DoubleGold: {
         std::optional<GameToken> t = s.LatestLoggedToken(a.row.rowid);
         const std::int64_t lifetime = std::int64_t{e.gameTokenMinutes} * 60;
@@ -185,7 +192,8 @@ Outcome AdView(Call& c, Session& s, Account& a) {
         AddItem(a, kind, e.adItemReward);
         count = a.Count(kind);
         break;
-    default: return Refuse(result::BadAd);
+    default:
+        return Refuse(result::BadAd);
     }
     a.adCounts[kind] = views + 1;
     c.reply["ad_type"] = kind;
@@ -204,7 +212,8 @@ Outcome CastleTouch(Call& c, Session&, Account& a) {
     if (auto bad = IntParam(c, "type", true, 0, MaxInt, type)) {
         return *bad;
     }
-    auto b = std::find_if(a.buildings.begin(), a.buildings.end(), [&](const Building& x) { return x.type == *type; });
+    auto b = std::find_if(a.buildings.begin(), a.buildings.end(),
+                          [&](const Building& x) { return x.type == *type; });
     if (b == a.buildings.end() || b->lot >= static_cast<int>(c.economy.castle.size())) {
         return Refuse(result::NoBuilding);
     }

@@ -1,8 +1,8 @@
 // Handlers for a run: beads and game tokens, item use, revives, game logs and the lucky wheel.
-#include <limits>
-
 #include "gameserver/Handlers.h"
 #include "gameserver/Signing.h"
+
+#include <limits>
 
 namespace gameserver {
 
@@ -14,28 +14,43 @@ constexpr std::int64_t MaxInt = std::numeric_limits<std::int32_t>::max();
 int SkillSlot(std::int64_t id) {
     switch (id) {
     case 200:
-    case 201: return item::Food5;
+    case 201:
+        return item::Food5;
     case 300:
-    case 301: return item::Fire;
+    case 301:
+        return item::Fire;
     case 400:
-    case 401: return item::God;
+    case 401:
+        return item::God;
     case 500:
     case 501:
-    case 502: return item::Bead;
+    case 502:
+        return item::Bead;
     case 600:
-    case 601: return item::Jump;
-    case item::WheelSpin: return item::WheelSpin;
-    default: return 0;
+    case 601:
+        return item::Jump;
+    case item::WheelSpin:
+        return item::WheelSpin;
+    default:
+        return 0;
     }
 }
 
 // Pays one wheel prize and reports the item id and amount the claim reply names.
 std::pair<int, int> PayPrize(Account& a, const WheelSegment& seg) {
     switch (seg.type) {
-    case WheelPrize::Gold: AddGold(a, seg.count); return {0, seg.count};
-    case WheelPrize::Fire: AddItem(a, item::Fire, seg.count); return {item::Fire, a.Count(item::Fire)};
-    case WheelPrize::God: AddItem(a, item::God, seg.count); return {item::God, a.Count(item::God)};
-    case WheelPrize::Ticket: AddItem(a, item::Bead, seg.count); return {item::Bead, a.Count(item::Bead)};
+    case WheelPrize::Gold:
+        AddGold(a, seg.count);
+        return {0, seg.count};
+    case WheelPrize::Fire:
+        AddItem(a, item::Fire, seg.count);
+        return {item::Fire, a.Count(item::Fire)};
+    case WheelPrize::God:
+        AddItem(a, item::God, seg.count);
+        return {item::God, a.Count(item::God)};
+    case WheelPrize::Ticket:
+        AddItem(a, item::Bead, seg.count);
+        return {item::Bead, a.Count(item::Bead)};
     }
     return {0, 0};
 }

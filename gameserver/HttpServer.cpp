@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <httplib.h>
 #include <mutex>
 #include <optional>
 #include <vector>
-
-#include <httplib.h>
 
 namespace gameserver {
 
@@ -45,7 +44,11 @@ public:
         threads_.clear();
     }
 
-    bool Crowded() const { return waiting_.load(std::memory_order_relaxed) > 0; }
+    // Connections are waiting and no worker is free to take them. A job that sits in the queue only
+    // until an idle worker wakes does not count, or every reconnect would cause more closes.
+    bool Crowded() const {
+        return waiting_.load(std::memory_order_relaxed) > idle_.load(std::memory_order_relaxed);
+    }
 
 private:
     void Work() {
@@ -53,7 +56,9 @@ private:
             std::function<void()> fn;
             {
                 std::unique_lock lock(mutex_);
+                idle_.fetch_add(1, std::memory_order_relaxed);
                 cond_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+                idle_.fetch_sub(1, std::memory_order_relaxed);
                 if (jobs_.empty()) {
                     return;
                 }
@@ -70,6 +75,7 @@ private:
     std::deque<std::function<void()>> jobs_;
     std::vector<std::thread> threads_;
     std::atomic<std::size_t> waiting_{0};
+    std::atomic<std::size_t> idle_{0};
     bool stopping_ = false;
 };
 
@@ -114,7 +120,9 @@ void LogToStderr(const std::string& line) {
 HttpServer::HttpServer(std::shared_ptr<GameService> service, HttpOptions options, LogSink log)
     : service_(std::move(service)), options_(std::move(options)), log_(std::move(log)) {}
 
-HttpServer::~HttpServer() { Stop(); }
+HttpServer::~HttpServer() {
+    Stop();
+}
 
 bool HttpServer::Bind(std::string& error) {
     if (!options_.tlsCert.empty() || !options_.tlsKey.empty()) {
@@ -156,7 +164,7 @@ void HttpServer::Install() {
     httplib::Server& svr = *server_;
     std::size_t threads = static_cast<std::size_t>(options_.threads);
     if (threads == 0) {
-        threads = std::max<std::size_t>(8, 2 * std::max(1u, std::thread::hardware_concurrency()));
+        threads = std::max<std::size_t>(64, 2 * std::max(1u, std::thread::hardware_concurrency()));
     }
     svr.new_task_queue = [this, threads] {
         auto* pool = new WorkerPool(threads);
@@ -197,8 +205,8 @@ void HttpServer::Install() {
         }
         res.set_content(std::move(reply.body), JsonType);
         if (options_.logRequests || reply.status >= 500) {
-            const auto us =
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start);
             std::string line = "GET /" + Printable(path) + " work=" + Printable(req.get_param_value("work")) +
                                " id=" + Printable(req.get_param_value("id")) + " -> " +
                                std::to_string(reply.status) + " " + reply.result + " " +
@@ -209,29 +217,31 @@ void HttpServer::Install() {
             log_(line);
         }
     });
-    svr.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        const char* text = res.status == 404   ? result::NoPath
-                           : res.status == 414 ? result::QueryTooLong
-                           : res.status == 413 ? result::QueryTooLong
-                                               : "BAD REQUEST";
-        res.set_content(std::string(R"({"result":")") + text + "\"}", JsonType);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    svr.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-        std::string what = "unknown error";
-        try {
-            std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        log_("GET " + Printable(req.path) + " failed: " + Printable(what, 200));
-        res.status = 500;
-        res.set_content(std::string(R"({"result":")") + result::ServerError + "\"}", JsonType);
-    });
+    svr.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            const char* text = res.status == 404   ? result::NoPath
+                               : res.status == 414 ? result::QueryTooLong
+                               : res.status == 413 ? result::QueryTooLong
+                                                   : "BAD REQUEST";
+            res.set_content(std::string(R"({"result":")") + text + "\"}", JsonType);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    svr.set_exception_handler(
+        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+            std::string what = "unknown error";
+            try {
+                std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            log_("GET " + Printable(req.path) + " failed: " + Printable(what, 200));
+            res.status = 500;
+            res.set_content(std::string(R"({"result":")") + result::ServerError + "\"}", JsonType);
+        });
 }
 
 bool HttpServer::Serve() {

@@ -1,13 +1,13 @@
 // Serves a GameService over HTTP or HTTPS with a bounded worker pool.
 #pragma once
 
+#include "gameserver/GameService.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include "gameserver/GameService.h"
 
 namespace httplib {
 class Server;
@@ -18,7 +18,7 @@ namespace gameserver {
 struct HttpOptions {
     std::string bind = "127.0.0.1";
     int port = 8077; // 0 picks a free port
-    int threads = 0; // 0: twice the hardware threads, at least 8
+    int threads = 0; // 0: twice the hardware threads, at least 64
     std::string tlsCert;
     std::string tlsKey;
     // A connection is closed after this many requests, or after this long idle.

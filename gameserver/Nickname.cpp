@@ -98,7 +98,9 @@ char32_t Fold(char32_t c) {
     return c;
 }
 
-bool IsSpace(char32_t c) { return c == U' ' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B); }
+bool IsSpace(char32_t c) {
+    return c == U' ' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B);
+}
 
 } // namespace
 

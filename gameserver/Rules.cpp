@@ -58,6 +58,11 @@ void Normalize(Account& a, const Economy& e, Moment now) {
     a.row.ticketTime += add * interval;
 }
 
+bool NeedsSave(const Account& now, const Account& before) {
+    return now.row != before.row || now.items != before.items || now.adCounts != before.adCounts ||
+           now.buildings != before.buildings;
+}
+
 bool FreePlayOpen(const Account& a, const Economy& e, Moment now) {
     if (!a.row.ticketFreeTime) {
         return false;
@@ -87,9 +92,13 @@ void AddItem(Account& a, int id, std::int64_t amount) {
     a.items[id] = static_cast<int>(next);
 }
 
-void AddGold(Account& a, std::int64_t amount) { a.row.gold = std::clamp<std::int64_t>(a.row.gold + amount, 0, MaxCount); }
+void AddGold(Account& a, std::int64_t amount) {
+    a.row.gold = std::clamp<std::int64_t>(a.row.gold + amount, 0, MaxCount);
+}
 
-std::string TimeText(const Clock& clock, std::int64_t utc) { return FormatLocal(utc + clock.OffsetAt(utc)); }
+std::string TimeText(const Clock& clock, std::int64_t utc) {
+    return FormatLocal(utc + clock.OffsetAt(utc));
+}
 
 Json ItemsJson(const Account& a) {
     Json list = Json::array();
@@ -107,8 +116,9 @@ Json ItemsJson(const Account& a) {
 Json BuildingsJson(const Account& a, const Clock& clock) {
     Json list = Json::array();
     for (const auto& b : a.buildings) {
-        list.push_back(
-            {{"type", b.type}, {"updatetime", TimeText(clock, b.built)}, {"rewardtime", TimeText(clock, b.rewardAt)}});
+        list.push_back({{"type", b.type},
+                        {"updatetime", TimeText(clock, b.built)},
+                        {"rewardtime", TimeText(clock, b.rewardAt)}});
     }
     return list;
 }

@@ -2,26 +2,29 @@
 // new accounts, and the JSON forms of the player's lists.
 #pragma once
 
-#include <string>
-
-#include <nlohmann/json.hpp>
-
 #include "gameserver/Account.h"
 #include "gameserver/Clock.h"
 #include "gameserver/Economy.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace gameserver {
 
 using Json = nlohmann::ordered_json;
 
 // The skill slots every item list reports, skins aside.
-inline constexpr int SkillItems[] = {item::WheelSpin, item::Food5, item::Fire, item::God, item::Bead, item::Jump};
+inline constexpr int SkillItems[] = {item::WheelSpin, item::Food5, item::Fire,
+                                     item::God,       item::Bead,  item::Jump};
 
 // A fresh account for `userId` as a new player finds it.
 Account NewAccount(const std::string& userId, const std::string& signKey, const Economy& e, Moment now);
 
 // Brings time-driven state up to `now`: the day's ad counts and free spins, and refilled beads.
 void Normalize(Account& a, const Economy& e, Moment now);
+
+// True when `now` holds changes that must be written back; the ad day alone is not one.
+bool NeedsSave(const Account& now, const Account& before);
 
 // True while the free-play window is open.
 bool FreePlayOpen(const Account& a, const Economy& e, Moment now);

@@ -1,4 +1,9 @@
 // turrevane-server: the reference game server as a program of its own.
+#include "gameserver/Economy.h"
+#include "gameserver/GameService.h"
+#include "gameserver/HttpServer.h"
+#include "gameserver/Store.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -7,11 +12,6 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
-
-#include "gameserver/Economy.h"
-#include "gameserver/GameService.h"
-#include "gameserver/HttpServer.h"
-#include "gameserver/Store.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr const char* Usage =
     "  --economy FILE    economy rules (default " TURREVANE_DEFAULT_ECONOMY ")\n"
     "  --tls-cert FILE   serve HTTPS with this PEM certificate (needs --tls-key)\n"
     "  --tls-key FILE    PEM private key for --tls-cert\n"
-    "  --threads N       worker threads (default twice the hardware threads, at least 8)\n"
+    "  --threads N       worker threads (default twice the hardware threads, at least 64)\n"
     "  --sync MODE       full (default): a commit survives power loss; normal: it survives a crash\n"
     "  --quiet           do not log each request\n"
     "  --help            show this text\n";
@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const bool takesValue = arg == "--port" || arg == "--bind" || arg == "--db" || arg == "--economy" ||
-                                arg == "--tls-cert" || arg == "--tls-key" || arg == "--threads" || arg == "--sync";
+                                arg == "--tls-cert" || arg == "--tls-key" || arg == "--threads" ||
+                                arg == "--sync";
         if (!takesValue) {
             return Fail("unknown option '" + arg + "'\n" + Usage);
         }
@@ -130,8 +131,8 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     const char* scheme = http.tlsCert.empty() ? "http" : "https";
-    std::fprintf(stderr, "turrevane-server: listening on %s://%s:%d/ (database %s)\n", scheme, http.bind.c_str(),
-                 server.Port(), db.c_str());
+    std::fprintf(stderr, "turrevane-server: listening on %s://%s:%d/ (database %s)\n", scheme,
+                 http.bind.c_str(), server.Port(), db.c_str());
     std::fflush(stderr);
 
     std::thread waiter([&] {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <memory>
-
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -14,10 +13,13 @@ namespace {
 constexpr std::string_view Alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::string_view HexUpper = "0123456789ABCDEF";
 constexpr std::string_view HexLower = "0123456789abcdef";
-// Filler for sign keys: anything but the upper-case hex digits, so each digit's first position is its only one.
+// Filler for sign keys: anything but the upper-case hex digits, so each digit's first position is its only
+// one.
 constexpr std::string_view Filler = "GHIJKLMNOPQRSTUVWXYZghijklmnopqrstuvwxyz";
 
-bool RandomBytes(unsigned char* out, int n) { return RAND_bytes(out, n) == 1; }
+bool RandomBytes(unsigned char* out, int n) {
+    return RAND_bytes(out, n) == 1;
+}
 
 } // namespace
 

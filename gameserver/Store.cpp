@@ -3,10 +3,10 @@
 #include "gameserver/Nickname.h"
 
 #include <algorithm>
+#include <mutex>
+#include <sqlite3.h>
 #include <tuple>
 #include <unordered_map>
-
-#include <sqlite3.h>
 
 namespace gameserver {
 
@@ -124,7 +124,8 @@ bool Bind(sqlite3_stmt* st, const Args&... args) {
 
 std::string Text(sqlite3_stmt* st, int col) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-    return p == nullptr ? std::string() : std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
+    return p == nullptr ? std::string()
+                        : std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col)));
 }
 
 std::optional<std::int64_t> OptInt(sqlite3_stmt* st, int col) {
@@ -252,8 +253,8 @@ std::optional<Account> Session::LoadAccount(std::string_view userId) {
         return std::nullopt;
     }
     while (Step(st, true)) {
-        a.buildings.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int64(st, 2),
-                               sqlite3_column_int64(st, 3)});
+        a.buildings.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1),
+                               sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 3)});
     }
     if (failed_) {
         return std::nullopt;
@@ -265,13 +266,13 @@ bool Session::CreateAccount(Account& account) {
     AccountRow& r = account.row;
     // The placeholder nickname key is unique by the user id until the row id is known.
     sqlite3_stmt* st = Prepare(
-        "INSERT INTO accounts(user_id, sign_key, nick, nick_key, gold, level, best_score, head_type, created, "
+        "INSERT INTO accounts(user_id, sign_key, nick, nick_key, gold, level, best_score, head_type, "
+        "created, "
         "ticket_time, ticket_free_time, day_gift_idx, day_gift_time, daily_day, wheel_token, wheel_position) "
         "VALUES(?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    if (st == nullptr ||
-        !Bind(st, r.userId, r.signKey, "\x01" + r.userId, r.gold, r.level, r.bestScore, r.headType, r.created,
-              r.ticketTime, r.ticketFreeTime, r.dayGiftIdx, r.dayGiftTime, r.dailyDay, r.wheelTokenDigest,
-              r.wheelPosition)) {
+    if (st == nullptr || !Bind(st, r.userId, r.signKey, "\x01" + r.userId, r.gold, r.level, r.bestScore,
+                               r.headType, r.created, r.ticketTime, r.ticketFreeTime, r.dayGiftIdx,
+                               r.dayGiftTime, r.dailyDay, r.wheelTokenDigest, r.wheelPosition)) {
         return Fail("bind");
     }
     Step(st, false);
@@ -298,10 +299,9 @@ bool Session::SaveAccount(const Account& now, const Account& before) {
             "UPDATE accounts SET nick = ?, nick_key = ?, gold = ?, level = ?, best_score = ?, head_type = ?, "
             "ticket_time = ?, ticket_free_time = ?, day_gift_idx = ?, day_gift_time = ?, daily_day = ?, "
             "wheel_token = ?, wheel_position = ? WHERE id = ?");
-        if (st == nullptr ||
-            !Bind(st, r.nick, NickKey(r.nick), r.gold, r.level, r.bestScore, r.headType, r.ticketTime,
-                  r.ticketFreeTime, r.dayGiftIdx, r.dayGiftTime, r.dailyDay, r.wheelTokenDigest, r.wheelPosition,
-                  r.rowid)) {
+        if (st == nullptr || !Bind(st, r.nick, NickKey(r.nick), r.gold, r.level, r.bestScore, r.headType,
+                                   r.ticketTime, r.ticketFreeTime, r.dayGiftIdx, r.dayGiftTime, r.dailyDay,
+                                   r.wheelTokenDigest, r.wheelPosition, r.rowid)) {
             return Fail("bind");
         }
         Step(st, false);
@@ -322,9 +322,9 @@ bool Session::SaveAccount(const Account& now, const Account& before) {
     }
     if (now.adDay != before.adDay || now.adCounts != before.adCounts) {
         for (const auto& [type, count] : now.adCounts) {
-            sqlite3_stmt* st =
-                Prepare("INSERT INTO ad_views(account, ad_type, day, count) VALUES(?, ?, ?, ?) "
-                        "ON CONFLICT(account, ad_type) DO UPDATE SET day = excluded.day, count = excluded.count");
+            sqlite3_stmt* st = Prepare(
+                "INSERT INTO ad_views(account, ad_type, day, count) VALUES(?, ?, ?, ?) "
+                "ON CONFLICT(account, ad_type) DO UPDATE SET day = excluded.day, count = excluded.count");
             if (st == nullptr || !Bind(st, r.rowid, type, now.adDay, count)) {
                 return Fail("bind");
             }
@@ -381,8 +381,8 @@ GameToken ReadToken(sqlite3_stmt* st) {
 } // namespace
 
 std::optional<GameToken> Session::FindToken(std::string_view digest) {
-    sqlite3_stmt* st =
-        Prepare("SELECT digest, account, issued, state, stage, gold, logged FROM game_tokens WHERE digest = ?");
+    sqlite3_stmt* st = Prepare(
+        "SELECT digest, account, issued, state, stage, gold, logged FROM game_tokens WHERE digest = ?");
     if (st == nullptr || !Bind(st, digest)) {
         Fail("bind");
         return std::nullopt;
@@ -429,7 +429,9 @@ Store::Store(std::filesystem::path file, SyncMode sync) : file_(std::move(file))
 
 Store::~Store() = default;
 
-int Store::SchemaVersion() { return CurrentVersion; }
+int Store::SchemaVersion() {
+    return CurrentVersion;
+}
 
 std::unique_ptr<Connection> Store::Acquire(std::string& error) {
     {
@@ -441,7 +443,8 @@ std::unique_ptr<Connection> Store::Acquire(std::string& error) {
         }
     }
     auto c = std::make_unique<Connection>();
-    if (sqlite3_open_v2(file_.c_str(), &c->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(file_.c_str(), &c->db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         error = "cannot open database " + file_.string() + ": " +
                 (c->db_ != nullptr ? sqlite3_errmsg(c->db_) : "out of memory");
@@ -465,6 +468,10 @@ void Store::Release(std::unique_ptr<Connection> c) {
 }
 
 std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, SyncMode sync, std::string& error) {
+    // Memory statistics take one process-wide mutex on every allocation, which serialises the
+    // workers' reads. It can only be switched off before SQLite starts; later it is left as it is.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     std::unique_ptr<Store> store(new Store(file, sync));
     auto c = store->Acquire(error);
     if (!c) {
@@ -507,15 +514,15 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, SyncMode s
         if (!Exec(c->db_, Migrations[v], error)) {
             std::string ignored;
             Exec(c->db_, "ROLLBACK", ignored);
-            error = "cannot migrate database " + file.string() + " to version " + std::to_string(v + 1) + ": " +
-                    error;
+            error = "cannot migrate database " + file.string() + " to version " + std::to_string(v + 1) +
+                    ": " + error;
             return nullptr;
         }
     }
-    const std::string setVersion = (hasRow ? "UPDATE schema_version SET version = " + std::to_string(CurrentVersion)
-                                           : "INSERT INTO schema_version VALUES(" + std::to_string(CurrentVersion) +
-                                                 ")") +
-                                   "; COMMIT;";
+    const std::string setVersion =
+        (hasRow ? "UPDATE schema_version SET version = " + std::to_string(CurrentVersion)
+                : "INSERT INTO schema_version VALUES(" + std::to_string(CurrentVersion) + ")") +
+        "; COMMIT;";
     if (!Exec(c->db_, setVersion.c_str(), error)) {
         std::string ignored;
         Exec(c->db_, "ROLLBACK", ignored);
@@ -526,12 +533,36 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, SyncMode s
     return store;
 }
 
+namespace {
+
+// Runs one of the transaction statements, kept prepared on the connection.
+bool Control(Connection& c, const char* sql, std::string& error) {
+    auto it = c.cache_.find(sql);
+    if (it == c.cache_.end()) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(c.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(c.db_);
+            return false;
+        }
+        it = c.cache_.emplace(sql, st).first;
+    }
+    const int rc = sqlite3_step(it->second);
+    sqlite3_reset(it->second);
+    if (rc != SQLITE_DONE) {
+        error = std::string(sql) + ": " + sqlite3_errmsg(c.db_);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool Store::Run(const char* begin, const std::function<bool(Session&)>& work, std::string& error) {
     auto c = Acquire(error);
     if (!c) {
         return false;
     }
-    if (!Exec(c->db_, begin, error)) {
+    if (!Control(*c, begin, error)) {
         Release(std::move(c));
         return false;
     }
@@ -543,12 +574,12 @@ bool Store::Run(const char* begin, const std::function<bool(Session&)>& work, st
     }
     std::string ignored;
     if (ok && keep) {
-        if (!Exec(c->db_, "COMMIT", error)) {
-            Exec(c->db_, "ROLLBACK", ignored);
+        if (!Control(*c, "COMMIT", error)) {
+            Control(*c, "ROLLBACK", ignored);
             ok = false;
         }
     } else {
-        Exec(c->db_, "ROLLBACK", ignored);
+        Control(*c, "ROLLBACK", ignored);
     }
     Release(std::move(c));
     return ok;
@@ -560,10 +591,13 @@ bool Store::Write(const std::function<bool(Session&)>& work, std::string& error)
 }
 
 bool Store::Read(const std::function<void(Session&)>& work, std::string& error) {
-    return Run("BEGIN", [&](Session& s) {
-        work(s);
-        return false;
-    }, error);
+    return Run(
+        "BEGIN",
+        [&](Session& s) {
+            work(s);
+            return false;
+        },
+        error);
 }
 
 } // namespace gameserver

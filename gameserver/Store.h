@@ -1,6 +1,8 @@
 // SQLite storage of accounts: WAL, one transaction per request, bound parameters only.
 #pragma once
 
+#include "gameserver/Account.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "gameserver/Account.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,8 +1,8 @@
 // Concurrent requests of one account never spend the same gold twice.
+#include "gameserver/ServerFixture.h"
+
 #include <barrier>
 #include <thread>
-
-#include "gameserver/ServerFixture.h"
 
 namespace gameserver::test {
 namespace {

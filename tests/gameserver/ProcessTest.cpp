@@ -1,18 +1,16 @@
 // The standalone program and the embedded server: start-up, flags, HTTPS, crash safety, schema checks.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <chrono>
-#include <fstream>
-#include <thread>
-
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <sqlite3.h>
-
 #include "gameserver/EmbeddedServer.h"
 #include "gameserver/ServerFixture.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <thread>
 
 namespace gameserver::test {
 namespace {
@@ -97,7 +95,8 @@ public:
     const std::string& output() const { return output_; }
     int port() const override { return port_; }
     std::int64_t NowUtc() const override {
-        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
             .count();
     }
 
@@ -216,7 +215,8 @@ TEST(Embedded, StartsOnAFreeLoopbackPortWithItsDatabaseInTheProfile) {
         Loopback at(server->Port());
         Player player(at, "local.player");
         sign = player.MyInfo()["sign"];
-        EXPECT_EQ(player.Get("change_state", "nick", {{"val", "Snake Charmer"}, {"key", ""}}).Result(), "SUCCESS");
+        EXPECT_EQ(player.Get("change_state", "nick", {{"val", "Snake Charmer"}, {"key", ""}}).Result(),
+                  "SUCCESS");
     }
     server->Stop();
     server->Stop();
@@ -246,8 +246,8 @@ void WriteCertificate(const std::filesystem::path& cert, const std::filesystem::
     X509_gmtime_adj(X509_getm_notAfter(x), 3600);
     X509_set_pubkey(x, pkey);
     X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(x, name);
     ASSERT_GT(X509_sign(x, pkey, EVP_sha256()), 0);
     FILE* f = std::fopen(cert.c_str(), "wb");
@@ -266,7 +266,8 @@ TEST(Standalone, ServesHttpsWithACertificate) {
     std::string error;
     auto store = Store::Open(dir / "game.sqlite", SyncMode::Normal, error);
     ASSERT_TRUE(store) << error;
-    auto service = std::make_shared<GameService>(AssetEconomy(), std::move(store), std::make_shared<SystemClock>());
+    auto service =
+        std::make_shared<GameService>(AssetEconomy(), std::move(store), std::make_shared<SystemClock>());
     HttpOptions o;
     o.port = 0;
     o.threads = 2;
@@ -297,7 +298,8 @@ TEST(Store, RefusesADatabaseFromANewerServer) {
     ASSERT_TRUE(Store::Open(file, SyncMode::Normal, error)) << error;
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
     EXPECT_FALSE(Store::Open(file, SyncMode::Normal, error));
     EXPECT_NE(error.find("schema version 99"), std::string::npos) << error;
@@ -317,7 +319,10 @@ TEST(EconomyFile, NamesWhereABrokenFileIsWrong) {
         {[](json& j) { j["luckywheel"]["segments"].erase(7); }, "must hold eight segments"},
         {[](json& j) { j["daygift"].erase(6); }, "daygift must hold at least seven days"},
         {[](json& j) { j["ticket"]["ticket_max"] = "five"; }, "ticket.ticket_max must be an integer"},
-        {[](json& j) { j["revive"]["revive_gold"] = {100, 200}; }, "revive.revive_gold must hold three prices"},
+        {[](json& j) {
+             j["revive"]["revive_gold"] = {100, 200};
+         },
+         "revive.revive_gold must hold three prices"},
         {[](json& j) { j["shopitem"][0]["pay_amt"] = -1; }, "shopitem[0].pay_amt must be from 0"},
         {[](json& j) { j.erase("game"); }, ".game is missing"},
     };

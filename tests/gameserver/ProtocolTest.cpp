@@ -1,8 +1,8 @@
 // Signing, authentication, malformed requests and the start-up replies, over real HTTP.
-#include <set>
-
-#include "gameserver/Signing.h"
 #include "gameserver/ServerFixture.h"
+#include "gameserver/Signing.h"
+
+#include <set>
 
 namespace gameserver::test {
 namespace {
@@ -102,18 +102,18 @@ TEST(Auth, RefusesRequestsThatAreNotSignedByTheAccount) {
         {"another account's sign key", Sign{.authKey = other.sign()}, "BAD AUTHKEY"},
         {"forged agent key", Sign{.agentKey = std::string(32, 'A')}, "BAD AGENTKEY"},
         {"empty agent key", Sign{.agentKey = ""}, "BAD AGENTKEY"},
-        {"agent key of another date", Sign{.agentKey = ClientAgentKey(std::to_string(now - 10) + "signed", p.sign())},
-         "BAD AGENTKEY"},
+        {"agent key of another date",
+         Sign{.agentKey = ClientAgentKey(std::to_string(now - 10) + "signed", p.sign())}, "BAD AGENTKEY"},
         {"agent key under another sign key", Sign{.agentKey = ClientAgentKey(d + "signed", other.sign())},
          "BAD AGENTKEY"},
-        {"stale by 301 s", Sign{.agentKey = ClientAgentKey(std::to_string(now - 301) + "signed", p.sign()),
-                                .date = now - 301},
+        {"stale by 301 s",
+         Sign{.agentKey = ClientAgentKey(std::to_string(now - 301) + "signed", p.sign()), .date = now - 301},
          "BAD DATE"},
-        {"ahead by 301 s", Sign{.agentKey = ClientAgentKey(std::to_string(now + 301) + "signed", p.sign()),
-                                .date = now + 301},
+        {"ahead by 301 s",
+         Sign{.agentKey = ClientAgentKey(std::to_string(now + 301) + "signed", p.sign()), .date = now + 301},
          "BAD DATE"},
-        {"within 300 s", Sign{.agentKey = ClientAgentKey(std::to_string(now - 300) + "signed", p.sign()),
-                              .date = now - 300},
+        {"within 300 s",
+         Sign{.agentKey = ClientAgentKey(std::to_string(now - 300) + "signed", p.sign()), .date = now - 300},
          "SUCCESS"},
     };
     for (const Case& c : cases) {
@@ -127,8 +127,9 @@ TEST(Auth, RefusesRequestsThatAreNotSignedByTheAccount) {
     EXPECT_EQ(stranger.Get("change_state", "head_type", {{"val", "100"}}).Result(), "NO ACCOUNT");
     EXPECT_EQ(p.Get("shop_item", "", {{"key", d + "other"}}).Result(), "BAD KEY");
     // My-info checks its date too, so an old URL cannot be replayed to read the sign key.
-    EXPECT_EQ(server.Raw("/myinfo?id=signed&date=" + std::to_string(now - 600) + "&work=myinfo&key=" +
-                         std::to_string(now - 600) + "signed")
+    EXPECT_EQ(server
+                  .Raw("/myinfo?id=signed&date=" + std::to_string(now - 600) +
+                       "&work=myinfo&key=" + std::to_string(now - 600) + "signed")
                   .Result(),
               "BAD DATE");
 }
@@ -162,17 +163,21 @@ TEST(Malformed, EveryBadRequestGetsAJsonRefusal) {
         {"/change_state?" + base + "work=buyitemEx&val=301&count=0&", 400, "BAD PARAM"},
         {"/change_state?" + base + "work=buyitemEx&val=301&count=99999999999&", 400, "BAD PARAM"},
         {"/change_state?" + base + "work=revive&val=4&key=" + d + "mal", 400, "BAD PARAM"},
-        {"/gamelog?" + base + "stage=abc&levelcomplete=1&addgold=0&score=0&key=" + d + "mal", 400, "BAD PARAM"},
-        {"/gamelog?" + base + "stage=200&levelcomplete=1&addgold=0&score=0&key=" + d + "mal", 400, "BAD PARAM"},
+        {"/gamelog?" + base + "stage=abc&levelcomplete=1&addgold=0&score=0&key=" + d + "mal", 400,
+         "BAD PARAM"},
+        {"/gamelog?" + base + "stage=200&levelcomplete=1&addgold=0&score=0&key=" + d + "mal", 400,
+         "BAD PARAM"},
         {"/gamelog?" + base + "stage=1&levelcomplete=3&addgold=0&score=0&key=" + d + "mal", 400, "BAD PARAM"},
-        {"/gamelog?" + base + "stage=1&levelcomplete=1&addgold=-5&score=0&key=" + d + "mal", 400, "BAD PARAM"},
+        {"/gamelog?" + base + "stage=1&levelcomplete=1&addgold=-5&score=0&key=" + d + "mal", 400,
+         "BAD PARAM"},
         {"/user_ad?" + base + "work=view&", 400, "MISSING PARAM"},
         {"/change_state?" + base + "work=nick&val=" + std::string(300, 'x') + "&key=" + d + "mal", 400,
          "BAD PARAM"},
         {"/change_state?" + base + "work=nick&val=" + std::string(2100, 'x'), 400, "QUERY TOO LONG"},
         {"/change_state?" + base + "work=nick&val=" + std::string(9000, 'x'), 414, "QUERY TOO LONG"},
     };
-    const httplib::Headers signedHeaders = {{"vyrauthkey", p.sign()}, {"vyragentkey", ClientAgentKey(d + "mal", p.sign())}};
+    const httplib::Headers signedHeaders = {{"vyrauthkey", p.sign()},
+                                            {"vyragentkey", ClientAgentKey(d + "mal", p.sign())}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target.substr(0, 120));
         Reply r = server.Raw(c.target, signedHeaders);

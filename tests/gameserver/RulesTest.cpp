@@ -6,7 +6,9 @@ namespace {
 
 constexpr std::int64_t Minute = 60;
 
-json Info(Player& p) { return p.MyInfo(); }
+json Info(Player& p) {
+    return p.MyInfo();
+}
 
 TEST(Beads, FreePlayWindowThenOneBeadPerGameAndRefillOverTime) {
     Server server;
@@ -41,7 +43,8 @@ TEST(Beads, FreePlayWindowThenOneBeadPerGameAndRefillOverTime) {
     server.clock().Advance(1);
     Reply one = p.Get("ticket", "useitem");
     EXPECT_EQ(one.body["count"], 1);
-    EXPECT_EQ(one.body["ticket_time"], FormatLocal(started + e.ticketUpdateMinutes * Minute + Server::Offset));
+    EXPECT_EQ(one.body["ticket_time"],
+              FormatLocal(started + e.ticketUpdateMinutes * Minute + Server::Offset));
     server.clock().Advance(100 * e.ticketUpdateMinutes * Minute);
     EXPECT_EQ(Player::ItemCount(Info(p), 500), e.ticketMax) << "refill stops at ticket_max";
     EXPECT_EQ(p.Get("ticket", "useitem", {{"val", "300"}}).Result(), "BAD ITEM");
@@ -197,7 +200,8 @@ TEST(Ads, EachKindPaysItsRewardUpToTheDailyLimit) {
     Reply fresh = p.AdView(300);
     EXPECT_EQ(fresh.Result(), "SUCCESS");
     EXPECT_EQ(fresh.body["ad_count"], 1);
-    for (const auto& unit : Info(p)["my_ad"]) {
+    const json after = Info(p);
+    for (const auto& unit : after["my_ad"]) {
         EXPECT_EQ(unit["ad_count"], unit["ad_type"] == 300 ? 1 : 0);
     }
 }
@@ -266,9 +270,15 @@ TEST(LuckyWheel, PaysOnlyTheClaimOfTheSlotTheServerPicked) {
         EXPECT_EQ(won.body["item"], 0);
         EXPECT_EQ(won.body["gold"], before["gold"].get<int>() + right->count);
         break;
-    case WheelPrize::Fire: EXPECT_EQ(won.body["count"], Player::ItemCount(before, 300) + right->count); break;
-    case WheelPrize::God: EXPECT_EQ(won.body["count"], Player::ItemCount(before, 400) + right->count); break;
-    case WheelPrize::Ticket: EXPECT_EQ(won.body["count"], Player::ItemCount(before, 500) + right->count); break;
+    case WheelPrize::Fire:
+        EXPECT_EQ(won.body["count"], Player::ItemCount(before, 300) + right->count);
+        break;
+    case WheelPrize::God:
+        EXPECT_EQ(won.body["count"], Player::ItemCount(before, 400) + right->count);
+        break;
+    case WheelPrize::Ticket:
+        EXPECT_EQ(won.body["count"], Player::ItemCount(before, 500) + right->count);
+        break;
     }
     EXPECT_EQ(claim(*right, Sign{.token = token}).Result(), "BAD TOKEN") << "a prize is paid once";
 
@@ -285,8 +295,12 @@ TEST(Castle, LotsUnlockByLevelCostGoldAndPayOnTheirTimer) {
     p.MyInfo();
     const Economy& e = server.economy();
     const CastleLot& lot0 = e.castle[0];
-    auto upgrade = [&](int type) { return p.Get("simcity", "upgrade", {{"type", std::to_string(type)}, {"key", ""}}); };
-    auto touch = [&](int type) { return p.Get("simcity", "touch", {{"type", std::to_string(type)}, {"key", ""}}); };
+    auto upgrade = [&](int type) {
+        return p.Get("simcity", "upgrade", {{"type", std::to_string(type)}, {"key", ""}});
+    };
+    auto touch = [&](int type) {
+        return p.Get("simcity", "touch", {{"type", std::to_string(type)}, {"key", ""}});
+    };
 
     EXPECT_EQ(upgrade(1).Result(), "LOW LEVEL");
     p.Clear(0, 0);
@@ -353,8 +367,9 @@ TEST(Nickname, StoredVerbatimUniqueWithoutCaseAndChecked) {
     EXPECT_EQ(rename(q, "용감한뱀").Result(), "SUCCESS");
     EXPECT_EQ(Info(q)["nick"], "용감한뱀");
 
-    for (const std::string& bad : {std::string("abc"), std::string(21, 'n'), std::string("myGuest1"),
-                                  std::string(" lead"), std::string("tab\there"), std::string("bad\xff\xfe")}) {
+    for (const std::string& bad :
+         {std::string("abc"), std::string(21, 'n'), std::string("myGuest1"), std::string(" lead"),
+          std::string("tab\there"), std::string("bad\xff\xfe")}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(rename(q, bad).Result(), "BAD NICK");
     }

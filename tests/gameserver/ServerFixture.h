@@ -2,31 +2,30 @@
 // the game does.
 #pragma once
 
-#include <array>
-#include <cctype>
-#include <cstdio>
-#include <atomic>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <random>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-#include <openssl/evp.h>
-#include <unistd.h>
-
 #include "gameserver/Clock.h"
 #include "gameserver/Economy.h"
 #include "gameserver/GameService.h"
 #include "gameserver/HttpServer.h"
 #include "gameserver/Store.h"
+
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <optional>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace gameserver::test {
 
@@ -85,7 +84,9 @@ inline Economy AssetEconomy() {
 struct Reply {
     int status = 0;
     json body;
-    std::string Result() const { return body.is_object() ? body.value("result", std::string("<none>")) : "<none>"; }
+    std::string Result() const {
+        return body.is_object() ? body.value("result", std::string("<none>")) : "<none>";
+    }
 };
 
 // What the request carries besides its query; by default the account's own keys.
@@ -174,7 +175,8 @@ public:
     json MyInfo() {
         const std::int64_t date = server_.NowUtc();
         const std::string d = std::to_string(date);
-        Reply r = server_.Raw("/myinfo?id=" + Encode(id_) + "&date=" + d + "&work=myinfo&key=" + d + Encode(id_));
+        Reply r =
+            server_.Raw("/myinfo?id=" + Encode(id_) + "&date=" + d + "&work=myinfo&key=" + d + Encode(id_));
         EXPECT_EQ(r.status, 200) << "my-info of " << id_;
         EXPECT_EQ(r.Result(), "SUCCESS");
         sign_ = r.body.value("sign", std::string());
@@ -183,7 +185,8 @@ public:
 
     // Sends path with work (empty for none) and the added parameters; "key" in `params` becomes the
     // request key when its value is empty.
-    Reply Get(const std::string& path, const std::string& work, const QueryList& params = {}, const Sign& s = {}) {
+    Reply Get(const std::string& path, const std::string& work, const QueryList& params = {},
+              const Sign& s = {}) {
         const std::int64_t date = s.date.value_or(server_.NowUtc());
         const std::string d = std::to_string(date);
         std::string target = "/" + path + "?id=" + Encode(id_) + "&date=" + d + "&";
@@ -229,7 +232,8 @@ public:
     }
     Reply AdView(int type) { return Get("user_ad", "view", {{"type", std::to_string(type)}}); }
     Reply Buy(int idx, int count) {
-        return Get("change_state", "buyitemEx", {{"val", std::to_string(idx)}, {"count", std::to_string(count)}});
+        return Get("change_state", "buyitemEx",
+                   {{"val", std::to_string(idx)}, {"count", std::to_string(count)}});
     }
 
     static int ItemCount(const json& body, int id) {
