@@ -3,7 +3,10 @@
 
 #include "platform/core/Object.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class b2Body;
 class b2Fixture;
@@ -100,6 +103,17 @@ private:
     uint32_t id_ = 0; // names this shape in contact pairs while it is live; 0 when not
     int liveIndex_ = -1;
     bool dirty_ = true;
+    // What the overlap pass last saw of the shape, so pairs of shapes that stood still are carried over.
+    uint32_t fixtureGeneration_ = 0;
+    uint32_t sensedGeneration_ = 0;
+    float sensedX_ = 0.0f;
+    float sensedY_ = 0.0f;
+    float sensedAngle_ = 0.0f;
+    bool moved_ = true;
+    // The object's behaviours that take contact reports, as (component index, callback mask); valid while
+    // the object has listenedCount_ components, since components are only ever appended.
+    std::vector<std::pair<uint32_t, uint32_t>> listeners_;
+    size_t listenedCount_ = static_cast<size_t>(-1);
     bool isTrigger_ = false;
     Vector2 offset_;
 };

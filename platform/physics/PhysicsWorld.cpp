@@ -256,6 +256,7 @@ void PhysicsWorld::BuildFixture(Collider2D& c, Rigidbody2D* carrier, const Colli
     def.isSensor = placement.sensor;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     c.fixture_ = target->CreateFixture(&def);
+    ++c.fixtureGeneration_;
     c.built_ = placement;
     c.attached_ = carrier;
     if (carrier) {
@@ -386,9 +387,15 @@ bool PhysicsWorld::SensorQuery::ReportFixture(b2Fixture* fixture) {
         !otherBody->IsEnabled()) {
         return true; // Box2D itself reports every pair with a dynamic body
     }
+    if (!fixture->IsSensor() && !selfFixture->IsSensor()) {
+        return true; // two solid shapes on such bodies report nothing
+    }
     Collider2D* other = ColliderOf(fixture);
-    if (fixture->IsSensor() && other->id_ < self->id_) {
-        return true; // two triggers: the pair is taken from the side with the lower id
+    if (other->gameObject() == self->gameObject()) {
+        return true; // an object's own shapes never touch one another, as shapes on one body do not
+    }
+    if (other->moved_ && other->id_ < self->id_) {
+        return true; // both moved: the pair is taken from the side with the lower id
     }
     if (b2TestOverlap(selfFixture->GetShape(), 0, fixture->GetShape(), 0, selfBody->GetTransform(),
                       otherBody->GetTransform())) {
@@ -402,6 +409,7 @@ void PhysicsWorld::AddGathered(Collider2D* a, Collider2D* b, bool trigger, const
     Pair p;
     p.trigger = trigger;
     p.touching = true;
+    p.ownPass = contact == nullptr;
     // A touch first seen after the step has not been solved yet, so the velocities still show the approach;
     // one Box2D caught mid-step (a time-of-impact stop) was noted before the solver took the speed away.
     p.relativeVelocity = VelocityOf(a->fixture_->GetBody()) - VelocityOf(b->fixture_->GetBody());
@@ -458,18 +466,40 @@ void PhysicsWorld::GatherPairs() {
         }
     }
     // Triggers on bodies that are not dynamic: Box2D makes no contacts for them against other such bodies.
+    // Only shapes that moved or changed since the last pass look again; pairs of two that stood still
+    // keep what was found.
+    auto overlapSide = [](const b2Fixture* f) {
+        return f && f->GetBody()->GetType() != b2_dynamicBody && f->GetBody()->IsEnabled();
+    };
     for (Collider2D* c : colliders_) {
         b2Fixture* f = c->fixture_;
-        if (!f || !f->IsSensor()) {
+        if (!overlapSide(f)) {
+            c->moved_ = true;
             continue;
         }
-        b2Body* body = f->GetBody();
-        if (body->GetType() == b2_dynamicBody || !body->IsEnabled()) {
+        const b2Body* body = f->GetBody();
+        b2Vec2 p = body->GetPosition();
+        float angle = body->GetAngle();
+        c->moved_ = c->sensedGeneration_ != c->fixtureGeneration_ || p.x != c->sensedX_ ||
+                    p.y != c->sensedY_ || angle != c->sensedAngle_;
+        c->sensedGeneration_ = c->fixtureGeneration_;
+        c->sensedX_ = p.x;
+        c->sensedY_ = p.y;
+        c->sensedAngle_ = angle;
+    }
+    for (const Pair& p : pairs_) {
+        if (!p.dead && p.ownPass && !p.a->moved_ && !p.b->moved_ && overlapSide(p.a->fixture_) &&
+            overlapSide(p.b->fixture_)) {
+            gathered_.push_back(p);
+        }
+    }
+    for (Collider2D* c : colliders_) {
+        if (!c->moved_ || !overlapSide(c->fixture_)) {
             continue;
         }
         sensorQuery_.self = c;
-        sensorQuery_.selfFixture = f;
-        world_.QueryAABB(&sensorQuery_, f->GetAABB(0));
+        sensorQuery_.selfFixture = c->fixture_;
+        world_.QueryAABB(&sensorQuery_, c->fixture_->GetAABB(0));
     }
     std::sort(gathered_.begin(), gathered_.end(),
               [](const Pair& x, const Pair& y) { return PairLess(x, y); });
@@ -541,6 +571,20 @@ void PhysicsWorld::DeliverExit(const Pair& pair) {
     }
 }
 
+void PhysicsWorld::RefreshListeners(Collider2D& c) {
+    const auto& components = c.gameObject()->components();
+    c.listeners_.clear();
+    for (size_t i = 0; i < components.size(); ++i) {
+        if (auto* b = dynamic_cast<Behaviour*>(components[i].get())) {
+            uint32_t mask = b->callbackMask() & (kCallbackCollision | kCallbackTrigger);
+            if (mask) {
+                c.listeners_.emplace_back(static_cast<uint32_t>(i), mask);
+            }
+        }
+    }
+    c.listenedCount_ = components.size();
+}
+
 void PhysicsWorld::Deliver(Report report, const Pair& pair, bool sideA, const bool* dead) {
     GameObject* self = sideA ? pair.objectA : pair.objectB;
     GameObject* other = sideA ? pair.objectB : pair.objectA;
@@ -549,21 +593,28 @@ void PhysicsWorld::Deliver(Report report, const Pair& pair, bool sideA, const bo
     Collider2D* mine = sideA ? pair.a : pair.b;
     Collider2D* theirs = sideA ? pair.b : pair.a;
     uint32_t bit = pair.trigger ? kCallbackTrigger : kCallbackCollision;
+    if (!Alive(self, selfId) || !Alive(other, otherId)) {
+        return;
+    }
+    if (mine->listenedCount_ != self->components().size()) {
+        RefreshListeners(*mine);
+    }
     Collision2D collision;
     bool built = false;
-    for (size_t i = 0;; ++i) {
+    for (size_t k = 0;; ++k) {
         // Re-checked before every call: the last one may have ended the pair or freed either object.
         if ((dead && *dead) || !Alive(self, selfId) || !Alive(other, otherId) || !self->activeInHierarchy()) {
             return;
         }
-        const auto& components = self->components();
-        if (i >= components.size()) {
+        if (k >= mine->listeners_.size()) {
             return;
         }
-        auto* behaviour = dynamic_cast<Behaviour*>(components[i].get());
-        if (!behaviour || !(behaviour->callbackMask() & bit)) {
+        auto [index, mask] = mine->listeners_[k];
+        const auto& components = self->components();
+        if (!(mask & bit) || index >= components.size()) {
             continue;
         }
+        auto* behaviour = static_cast<Behaviour*>(components[index].get());
         if (pair.trigger) {
             switch (report) {
             case Report::Enter:
@@ -591,8 +642,8 @@ void PhysicsWorld::Deliver(Report report, const Pair& pair, bool sideA, const bo
                 // The stored normal points from a toward b; each side is told the way it is pushed.
                 Vector2 normal = sideA ? -pair.normal : pair.normal;
                 collision.contactCount = pair.pointCount;
-                for (int k = 0; k < pair.pointCount; ++k) {
-                    collision.contacts[static_cast<size_t>(k)] = {pair.points[k], normal};
+                for (int n = 0; n < pair.pointCount; ++n) {
+                    collision.contacts[static_cast<size_t>(n)] = {pair.points[n], normal};
                 }
             }
         }

@@ -20,7 +20,8 @@ class Rigidbody2D;
 // first touching step, stay on every later one, exit when the touch ends; a shape that is disabled,
 // deactivated or destroyed reports its exits at once, while both shapes still exist. Box2D makes no
 // contacts between two bodies that are not dynamic, so overlaps of such pairs with a trigger among
-// them are found by a pass of its own. While the scene is torn down nothing is reported.
+// them are found by a pass of its own; shapes of one object never pair, like shapes of one body. While the
+// scene is torn down nothing is reported.
 class PhysicsWorld : public SceneSystem {
 public:
     explicit PhysicsWorld(Scene& scene);
@@ -53,6 +54,7 @@ private:
         bool reportedA = false; // each side's behaviours were told of the enter
         bool reportedB = false;
         bool dead = false;
+        bool ownPass = false; // found by the overlap pass rather than by Box2D
         Collider2D* a = nullptr;
         Collider2D* b = nullptr;
         GameObject* objectA = nullptr;
@@ -106,6 +108,7 @@ private:
     void MergePairs();
     void Dispatch();
     void DeliverExit(const Pair& pair);
+    void RefreshListeners(Collider2D& c);
     void Deliver(Report report, const Pair& pair, bool sideA, const bool* dead);
 
     Scene& scene_;

@@ -125,6 +125,19 @@ TEST_F(Contacts, SolidPairsOfNonDynamicBodiesReportNothing) {
     EXPECT_THAT(Take(), IsEmpty());
 }
 
+TEST_F(Contacts, ShapesOfOneObjectOrBodyNeverTouchEachOther) {
+    GameObject* block = Box("block", {0, 0}, {1, 1});
+    block->AddComponent<CircleCollider2D>()->SetIsTrigger(true); // its own trigger area
+    GameObject* head = Ball("head", {5, 0}, 0.5f);
+    Body(head, RigidbodyType2D::Dynamic);
+    Object("CheckBox", {5, 0.2f}, &head->transform())->AddComponent<BoxCollider2D>()->SetIsTrigger(true);
+    Listen(block);
+    Listen(head);
+    Listen(head->transform().GetChild(0)->gameObject());
+    Step(2);
+    EXPECT_THAT(Take(), IsEmpty());
+}
+
 TEST_F(Contacts, KinematicTriggerMovedByItsVelocityEntersAndLeaves) {
     GameObject* wall = Box("wall", {2, 0}, {0.5f, 4});
     GameObject* shot = Ball("shot", {0, 0}, 0.25f, true);
