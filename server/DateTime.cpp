@@ -1,5 +1,8 @@
 #include "server/DateTime.h"
 
+#include "platform/services/DeviceClock.h"
+#include "platform/services/Services.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -206,17 +209,9 @@ DateTime DateTime::Now() {
     if (const auto& source = NowSource()) {
         return source();
     }
-    std::timespec ts{};
-    std::timespec_get(&ts, TIME_UTC);
-    std::tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    return DateTime{local.tm_year + 1900,
-                    local.tm_mon + 1,
-                    local.tm_mday,
-                    local.tm_hour,
-                    local.tm_min,
-                    std::min(local.tm_sec, 59),
-                    static_cast<int>(ts.tv_nsec / 1000000)};
+    const CalendarTime local = Services::clock().LocalNow();
+    return DateTime{local.year, local.month, local.day, local.hour, local.minute, std::min(local.second, 59),
+                    local.millisecond};
 }
 
 void DateTime::SetNowSource(std::function<DateTime()> source) {

@@ -36,9 +36,9 @@ struct DateTime {
     std::string Format(std::string_view pattern) const;
     DateTime AddSeconds(double seconds) const;
 
-    // The device's local time: the clock service's when one is bound, else the system's.
+    // The device's local time: the source set by SetNowSource, else the device clock service.
     static DateTime Now();
-    // Replaces where Now() reads from; an empty function restores the system clock.
+    // Replaces where Now() reads from; an empty function restores the device clock service.
     static void SetNowSource(std::function<DateTime()> source);
 
     auto operator<=>(const DateTime&) const = default;

@@ -15,12 +15,12 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 } // namespace
 
-DateTime DateTime::FromUnixMillis(int64_t millis) {
+CalendarTime CalendarTime::FromUnixMillis(int64_t millis) {
     using namespace std::chrono;
     const int64_t days = FloorDiv(millis, kMillisPerDay);
     const int64_t rest = millis - days * kMillisPerDay;
     const year_month_day ymd{sys_days{std::chrono::days{days}}};
-    DateTime t;
+    CalendarTime t;
     t.year = static_cast<int>(ymd.year());
     t.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
     t.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
@@ -31,7 +31,7 @@ DateTime DateTime::FromUnixMillis(int64_t millis) {
     return t;
 }
 
-int64_t DateTime::ToUnixMillis() const {
+int64_t CalendarTime::ToUnixMillis() const {
     using namespace std::chrono;
     const sys_days date{year_month_day{std::chrono::year{year},
                                        std::chrono::month{static_cast<unsigned>(month)},
@@ -41,7 +41,7 @@ int64_t DateTime::ToUnixMillis() const {
            int64_t{second} * 1000 + millisecond;
 }
 
-std::string DateTime::ToString() const {
+std::string CalendarTime::ToString() const {
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
     return text;

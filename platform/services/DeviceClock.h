@@ -7,7 +7,7 @@
 namespace tv {
 
 // A calendar date and time of day, in local time or UTC as its source says.
-struct DateTime {
+struct CalendarTime {
     int year = 1970;
     int month = 1; // 1 to 12
     int day = 1;   // 1 to 31
@@ -17,11 +17,11 @@ struct DateTime {
     int millisecond = 0;
 
     // The date of a count of milliseconds since 1970-01-01 00:00 (negative counts reach back before it).
-    static DateTime FromUnixMillis(int64_t millis);
+    static CalendarTime FromUnixMillis(int64_t millis);
     int64_t ToUnixMillis() const;
     // "yyyy-MM-dd HH:mm:ss".
     std::string ToString() const;
-    bool operator==(const DateTime&) const = default;
+    bool operator==(const CalendarTime&) const = default;
 };
 
 // Now, in UTC and local time. Play timing never reads this; the scene clock does that.
@@ -35,8 +35,8 @@ public:
 
     // Local wall-clock time as milliseconds since 1970-01-01 00:00 of the local calendar.
     int64_t LocalNowMillis() const;
-    DateTime UtcNow() const { return DateTime::FromUnixMillis(UtcNowMillis()); }
-    DateTime LocalNow() const { return DateTime::FromUnixMillis(LocalNowMillis()); }
+    CalendarTime UtcNow() const { return CalendarTime::FromUnixMillis(UtcNowMillis()); }
+    CalendarTime LocalNow() const { return CalendarTime::FromUnixMillis(LocalNowMillis()); }
 };
 
 // The operating system's clock and time zone.
@@ -55,9 +55,9 @@ public:
     int64_t UtcNowMillis() const override { return utcMillis_; }
     int32_t UtcOffsetSeconds(int64_t) const override { return offsetSeconds_; }
 
-    void SetUtc(const DateTime& utc) { utcMillis_ = utc.ToUnixMillis(); }
+    void SetUtc(const CalendarTime& utc) { utcMillis_ = utc.ToUnixMillis(); }
     // Sets the clock so local time reads local.
-    void SetLocal(const DateTime& local) {
+    void SetLocal(const CalendarTime& local) {
         utcMillis_ = local.ToUnixMillis() - int64_t{offsetSeconds_} * 1000;
     }
     void SetUtcMillis(int64_t millis) { utcMillis_ = millis; }

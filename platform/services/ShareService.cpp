@@ -44,7 +44,7 @@ ShareResult FolderShareService::ShareText(std::string_view subject, std::string_
     ShareResult result;
     result.ok = true;
     if (!folder_.empty()) {
-        const DateTime now = Services::clock().LocalNow();
+        const CalendarTime now = Services::clock().LocalNow();
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d-%02d%02d%02d", now.year, now.month, now.day,
                       now.hour, now.minute, now.second);

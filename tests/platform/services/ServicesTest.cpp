@@ -366,22 +366,22 @@ TEST(DeviceInfo, DesktopLanguageComesFromTheEnvironmentUnlessOverridden) {
 }
 
 TEST(DeviceClock, CalendarConversionsRoundTripAndLocalTimeFollowsTheOffset) {
-    const std::vector<std::pair<int64_t, DateTime>> cases = {
+    const std::vector<std::pair<int64_t, CalendarTime>> cases = {
         {0, {1970, 1, 1, 0, 0, 0, 0}},
         {951782400000, {2000, 2, 29, 0, 0, 0, 0}},
         {1709647629123, {2024, 3, 5, 14, 7, 9, 123}},
         {-1, {1969, 12, 31, 23, 59, 59, 999}},
     };
     for (const auto& [millis, date] : cases) {
-        EXPECT_EQ(DateTime::FromUnixMillis(millis), date) << millis;
+        EXPECT_EQ(CalendarTime::FromUnixMillis(millis), date) << millis;
         EXPECT_EQ(date.ToUnixMillis(), millis);
     }
-    EXPECT_EQ(DateTime::FromUnixMillis(1709647629123).ToString(), "2024-03-05 14:07:09");
+    EXPECT_EQ(CalendarTime::FromUnixMillis(1709647629123).ToString(), "2024-03-05 14:07:09");
 
     FakeDeviceClock clock(1709647629123, 9 * 3600);
     EXPECT_EQ(clock.LocalNow().hour, 23);
     clock.AdvanceSeconds(3600);
-    EXPECT_EQ(clock.LocalNow(), (DateTime{2024, 3, 6, 0, 7, 9, 123}));
+    EXPECT_EQ(clock.LocalNow(), (CalendarTime{2024, 3, 6, 0, 7, 9, 123}));
     EXPECT_EQ(clock.UtcNow().day, 5);
 
     SystemDeviceClock system;
