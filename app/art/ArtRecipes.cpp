@@ -1,6 +1,7 @@
 #include "app/art/ArtRecipes.h"
 
 #include "app/art/ChapterThemes.h"
+#include "platform/render/Sprite.h"
 
 #include <array>
 #include <cmath>
@@ -192,8 +193,8 @@ void AddHeads(RecipeBook& book) {
         const Skin& s = kSkins[i];
         for (int frame = 0; frame < 4; ++frame) {
             SpriteRecipe r = NewRecipe(HeadSprite(100 + i, frame), 160, 160, 160.0f);
-            const Vector2 c{80.0f, 92.0f};
-            const float radius = 58.0f;
+            const Vector2 c{80.0f, 90.0f};
+            const float radius = 66.0f;
             Accessory(r, c, radius, s);
             Ball(r, c, radius, s.body, s.dark);
             Face(r, {c.x, c.y + 4.0f}, radius * 1.5f, s.style, frame);
@@ -501,21 +502,23 @@ void SceneryTile(SpriteRecipe& r, const ChapterTheme& t, int seed, const int mot
     r.RoundRect({w / 2, h / 2}, {w * 0.62f, h + 40}, 0, Shade(t.skyBottom, 1.25f));
     // Banks along both sides, continuous from tile to tile.
     for (float side : {0.0f, w}) {
-        r.RoundRect({side, h / 2}, {w * 0.3f, h + 200}, 0, t.hill);
-        r.RoundRect({side, h / 2}, {w * 0.16f, h + 200}, 0, t.hillDark);
+        r.RoundRect({side, h / 2}, {w * 0.24f, h + 200}, 0, t.hill);
+        r.RoundRect({side, h / 2}, {w * 0.12f, h + 200}, 0, t.hillDark);
     }
     Scatter rnd{static_cast<uint32_t>(seed) * 2654435761u + 7u};
-    // Round bumps on the banks, kept within the tile.
+    // Round bumps on the banks, kept wholly inside the tile so stacked tiles meet without a seam.
     for (int i = 0; i < 6; ++i) {
-        const float y = h * (0.08f + 0.168f * i);
-        r.Circle({w * 0.12f + rnd.Range(-8, 8), y}, w * rnd.Range(0.07f, 0.1f), t.hill);
-        r.Circle({w * 0.88f + rnd.Range(-8, 8), y + h * 0.08f}, w * rnd.Range(0.07f, 0.1f), t.hill);
+        const float radius = w * rnd.Range(0.06f, 0.085f);
+        const float span = h - 2.0f * (w * 0.085f + 4.0f);
+        const float top = w * 0.085f + 4.0f;
+        r.Circle({w * 0.1f + rnd.Range(-6, 6), top + span * (i + 0.25f) / 6.0f}, radius, t.hill);
+        r.Circle({w * 0.9f + rnd.Range(-6, 6), top + span * (i + 0.75f) / 6.0f}, radius, t.hill);
     }
     for (int i = 0; i < 14; ++i) {
         const bool bank = i % 3 != 0;
         float x;
         if (bank) {
-            x = (i % 2 == 0) ? rnd.Range(w * 0.05f, w * 0.2f) : rnd.Range(w * 0.8f, w * 0.95f);
+            x = (i % 2 == 0) ? rnd.Range(w * 0.05f, w * 0.16f) : rnd.Range(w * 0.84f, w * 0.95f);
         } else {
             x = rnd.Range(w * 0.3f, w * 0.7f);
         }
@@ -654,6 +657,11 @@ void AddScreenArt(RecipeBook& book) {
     book.Add(Button("ui_button_red", Color::Hex(0xF2595A)));
     book.Add(Button("ui_button_grey", Color::Hex(0xB5B0BA)));
     book.Add(Button("ui_button_purple", Color::Hex(0xA98BE8)));
+    // The buttons the screen layers name by role.
+    book.Add(Button("ui_button", Color::Hex(0x4FB3F5)));
+    book.Add(Button("ui_button_play", Color::Hex(0x6ED65A)));
+    book.Add(Button("ui_button_ad", Color::Hex(0xA98BE8)));
+    book.Add(Button("ui_button_gold", Color::Hex(0xFFB52E)));
     {
         SpriteRecipe r = NewRecipe("ui_gauge_back", 64, 40, 1.0f);
         r.RoundRect({32, 20}, {60, 34}, 17, Color::Hex(0x2A2440, 0.55f)).Outline(3, Color(1, 1, 1, 0.9f));
@@ -667,6 +675,33 @@ void AddScreenArt(RecipeBook& book) {
         r.RoundRect({32, 13}, {44, 6}, 3, Color(1, 1, 1, 0.5f));
         r.slice[0] = r.slice[2] = 18;
         r.slice[1] = r.slice[3] = 16;
+        book.Add(std::move(r));
+    }
+    {
+        SpriteRecipe r = NewRecipe("ui_bar_back", 64, 40, 1.0f);
+        r.RoundRect({32, 20}, {60, 34}, 17, Color::Hex(0x2A2440, 0.45f)).Outline(3, Color(1, 1, 1, 0.95f));
+        r.slice[0] = r.slice[2] = 22;
+        r.slice[1] = r.slice[3] = 18;
+        book.Add(std::move(r));
+    }
+    {
+        SpriteRecipe r = NewRecipe("ui_bar_fill", 64, 40, 1.0f);
+        r.RoundRect({32, 20}, {60, 34}, 17, Color::Hex(0x7CE85A))
+            .Gradient(Color::Hex(0x3CB43C))
+            .Outline(3, Color(1, 1, 1, 0.95f));
+        r.RoundRect({32, 12}, {44, 6}, 3, Color(1, 1, 1, 0.5f));
+        r.slice[0] = r.slice[2] = 22;
+        r.slice[1] = r.slice[3] = 18;
+        book.Add(std::move(r));
+    }
+    {
+        // The loading cover: a soft full-screen wash with a centred row of dots.
+        SpriteRecipe r = NewRecipe("ui_loading", 270, 480, 1.0f);
+        r.RoundRect({135, 240}, {280, 490}, 0, Color::Hex(0x8FD3F5)).Gradient(Color::Hex(0xD9F2C4));
+        for (int k = 0; k < 3; ++k) {
+            r.Circle({105.0f + k * 30.0f, 240}, 9, Color(1, 1, 1, 0.9f))
+                .Outline(2, Color::Hex(0x5A4A78, 0.5f));
+        }
         book.Add(std::move(r));
     }
     {
@@ -1009,6 +1044,12 @@ void RegisterSpriteRecipes(RecipeBook& book) {
     AddBackgrounds(book);
     AddScreenArt(book);
     AddCastles(book);
+    // Natural sizes for images and sprite renderers that size themselves from the sprite.
+    for (const std::string& name : book.Names()) {
+        const SpriteRecipe* r = book.Find(name);
+        SpriteCatalog::Register(name, {static_cast<float>(r->width), static_cast<float>(r->height)},
+                                r->pixelsPerUnit);
+    }
 }
 
 } // namespace tv::art

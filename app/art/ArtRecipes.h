@@ -10,7 +10,7 @@ namespace tv::art {
 // World sprites are drawn at this many recipe pixels per world unit.
 inline constexpr float kPixelsPerUnit = 128.0f;
 
-// Adds every recipe of the game to the book. Names:
+// Adds every recipe of the game to the book and records each natural size in the SpriteCatalog. Names:
 //   head_<skin>_<frame>   skins 100-114, frames 0-3 (the head animation)
 //   tail_<cc>             body part and food per chapter, cc = 00-19
 //   block_<cc>            numbered block face per chapter (white body, tinted by the block colour)

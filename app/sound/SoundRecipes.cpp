@@ -1,5 +1,9 @@
 #include "app/sound/SoundRecipes.h"
 
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+
 #include <array>
 
 namespace tv::sound {
@@ -142,6 +146,7 @@ std::vector<SoundRecipe> Effects() {
     }
     {
         SoundRecipe r = Effect("getCoin", 0.35f);
+        r.group = "SimCity";
         Tone& a = r.Add(Wave::Square, 0.0f, 0.08f, NoteFrequency(83), 0.35f);
         a.duty = 0.3f;
         Tone& b = r.Add(Wave::Square, 0.07f, 0.26f, NoteFrequency(88), 0.35f);
@@ -151,6 +156,7 @@ std::vector<SoundRecipe> Effects() {
     }
     {
         SoundRecipe r = Effect("build", 0.6f);
+        r.group = "SimCity";
         for (int i = 0; i < 3; ++i) {
             Tone& hit = r.Add(Wave::Noise, i * 0.12f, 0.08f, 900.0f, 0.5f);
             hit.decay = 30.0f;
@@ -208,6 +214,7 @@ int ScaleNote(const TuneStyle& s, int degree) {
 SoundRecipe Tune(const TuneStyle& s) {
     SoundRecipe r;
     r.name = s.name;
+    r.group = "BGM";
     r.loop = true;
     r.peak = 0.55f;
     const float beat = 60.0f / s.bpm;
@@ -331,6 +338,29 @@ SoundRecipe FindSoundRecipe(std::string_view name) {
         }
     }
     return {};
+}
+
+void BuildSoundObjects(GameObject& soundManager, const AudioClipRegistry& registry) {
+    Scene& scene = soundManager.scene();
+    for (const SoundRecipe& r : SoundRecipes()) {
+        Transform* group = soundManager.transform().Find(r.group);
+        if (!group || group->parent() != &soundManager.transform()) {
+            group = &scene.CreateGameObject(r.group, &soundManager.transform())->transform();
+        }
+        if (group->Find(r.name)) {
+            continue;
+        }
+        std::shared_ptr<const AudioClip> clip = registry.Find(r.name);
+        if (!clip) {
+            Log::Error("BuildSoundObjects: no clip " + r.name + "!!");
+            continue;
+        }
+        GameObject* sound = scene.CreateGameObject(r.name, group);
+        auto* source = sound->AddComponent<AudioSource>();
+        source->SetClip(std::move(clip));
+        source->SetLoop(r.loop);
+        source->SetVolume(r.loop ? kMusicVolume : kEffectVolume);
+    }
 }
 
 void RegisterSoundClips(AudioClipRegistry& registry, bool withSamples) {

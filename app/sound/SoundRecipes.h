@@ -3,6 +3,7 @@
 
 #include "app/sound/SoundSynth.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/core/Object.h"
 
 #include <string_view>
 #include <vector>
@@ -17,6 +18,15 @@ std::vector<SoundRecipe> SoundRecipes();
 
 // The recipe of that name, or an empty one named "" when there is none.
 SoundRecipe FindSoundRecipe(std::string_view name);
+
+// Volumes of the sources: music sits under the effects.
+inline constexpr float kMusicVolume = 0.55f;
+inline constexpr float kEffectVolume = 0.9f;
+
+// Gives the sound manager's object one child per sound under its group ("BGM", "MainGame",
+// "SimCity"), each with an audio source on its clip; music loops, effects do not. Groups that exist
+// are reused, sounds that exist are left alone.
+void BuildSoundObjects(GameObject& soundManager, const AudioClipRegistry& registry);
 
 // Fills the registry with one clip per recipe. With samples false the clips carry only their length,
 // which is all a null mixer needs and costs nothing at start-up.

@@ -29,7 +29,8 @@ struct SoundRecipe {
     std::string name;
     float length = 0.5f;
     bool loop = false;
-    float peak = 0.7f; // loudest sample after normalising, 0 to 1
+    std::string group = "MainGame"; // the sound manager's group it lives under
+    float peak = 0.7f;              // loudest sample after normalising, 0 to 1
     std::vector<Tone> tones;
 
     Tone& Add(Wave wave, float start, float duration, float freq, float volume);

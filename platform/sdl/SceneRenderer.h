@@ -7,6 +7,8 @@
 #include "platform/sdl/SpriteRecipe.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/TextureCache.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UISystem.h"
 
 #include <SDL.h>
 #include <memory>
@@ -78,6 +80,11 @@ public:
 private:
     void DrawWorld(Scene& scene);
     void DrawCanvas(Scene& scene);
+    void DrawImageItem(const Image& image, const UIDrawItem& item, float pixelsPerUnit);
+    // A sprite over four screen corners (bottom left, top left, top right, bottom right), as triangles,
+    // so turned elements and radial fills draw right.
+    void DrawQuad(std::string_view sprite, const Vector3 corners[4], Color color, float fill,
+                  Image::FillMethod method, int origin, bool clockwise);
     SDL_FRect ToSdl(const Rect& r) const;
 
     SDL_Renderer* renderer_;
@@ -88,6 +95,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<Rect> clips_;
+    std::vector<UIDrawItem> uiItems_;
+    std::vector<SDL_Vertex> geometry_;
 };
 
 } // namespace tv::sdl

@@ -23,7 +23,7 @@ Vector2 PointerTranslator::FromNormalized(float x, float y) const {
 
 std::optional<InputEvent> PointerTranslator::Translate(const SDL_Event& e) {
     std::optional<InputEvent> out = TranslateRaw(e);
-    if (out && out->kind != InputEvent::Kind::Back) {
+    if (out && out->kind != InputEvent::Kind::Back && out->kind != InputEvent::Kind::Text) {
         last_ = out->position;
     }
     return out;
@@ -77,7 +77,16 @@ std::optional<InputEvent> PointerTranslator::TranslateRaw(const SDL_Event& e) {
         if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
             return InputEvent{InputEvent::Kind::Back, {}};
         }
+        // Editing keys reach a focused text field as the characters it understands.
+        if (e.key.keysym.sym == SDLK_BACKSPACE) {
+            return InputEvent{InputEvent::Kind::Text, {}, "\b"};
+        }
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+            return InputEvent{InputEvent::Kind::Text, {}, "\n"};
+        }
         return std::nullopt;
+    case SDL_TEXTINPUT:
+        return InputEvent{InputEvent::Kind::Text, {}, e.text.text};
     case SDL_WINDOWEVENT:
         // A press that leaves with the focus would otherwise stay held forever.
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && held_) {
