@@ -133,7 +133,7 @@ GameObject* Scene::CloneTree(const GameObject& source) {
     return copy;
 }
 
-GameObject* Scene::Instantiate(const GameObject& source, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject* Scene::CloneUnder(const GameObject& source, Transform* parent) {
     GameObject* copy = CloneTree(source);
     copy->name_ += "(Clone)";
     if (parent) {
@@ -143,6 +143,11 @@ GameObject* Scene::Instantiate(const GameObject& source, Vector3 position, Quate
     } else {
         roots_.push_back(copy);
     }
+    return copy;
+}
+
+GameObject* Scene::Instantiate(const GameObject& source, Vector3 position, Quaternion rotation, Transform* parent) {
+    GameObject* copy = CloneUnder(source, parent);
     copy->transform_.SetPosition(position);
     copy->transform_.SetRotation(rotation);
     copy->RefreshHierarchyActive();
@@ -150,15 +155,7 @@ GameObject* Scene::Instantiate(const GameObject& source, Vector3 position, Quate
 }
 
 GameObject* Scene::Instantiate(const GameObject& source, Transform* parent) {
-    GameObject* copy = CloneTree(source);
-    copy->name_ += "(Clone)";
-    if (parent) {
-        parent->children_.push_back(&copy->transform_);
-        copy->transform_.parent_ = parent;
-        copy->isTemplate_ = parent->owner_->isTemplate_;
-    } else {
-        roots_.push_back(copy);
-    }
+    GameObject* copy = CloneUnder(source, parent);
     copy->transform_.Touch();
     copy->RefreshHierarchyActive();
     return copy;

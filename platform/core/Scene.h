@@ -125,6 +125,8 @@ private:
 
     GameObject* NewObject(std::string name);
     GameObject* CloneTree(const GameObject& source);
+    // A copy of source named as a clone, placed under parent (or at the root) but not yet live.
+    GameObject* CloneUnder(const GameObject& source, Transform* parent);
     void AddRoot(GameObject* object);
     void RemoveRoot(GameObject* object);
     void FreeTree(GameObject* object);
