@@ -1,17 +1,75 @@
 #include "server/LinkTargets.h"
 
+#include "flow/GameController.h"
+#include "lobby/ToastManager.h"
+#include "lobby/UIManager.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "server/APIManager.h"
 #include "server/GameData.h"
+#include "server/LinkDevice.h"
+#include "services/SoundManager.h"
+#include "services/SystemLanguage.h"
+#include "snake/SnakeMovement.h"
 
 namespace tv {
 
-void LinkTargets::Loading_Start() {}
-void LinkTargets::Loading_Stop() {}
-void LinkTargets::InvokeStop() {}
-void LinkTargets::USER_DATA_UPDATE() {}
+namespace {
+GameController* Flow() {
+    return GameController::Instance;
+}
+SnakeMovement* Snake() {
+    return GameController::Instance ? GameController::Instance->SM.Get() : nullptr;
+}
+} // namespace
+
+void LinkTargets::Loading_Start() {
+    if (GameController* flow = Flow()) {
+        if (GameObject* loading = flow->GameObject_Loading.Get()) {
+            loading->SetActive(true);
+        }
+    }
+}
+
+void LinkTargets::Loading_Stop() {
+    if (GameController* flow = Flow()) {
+        flow->Loading_Stop();
+    }
+}
+
+void LinkTargets::InvokeStop() {
+    // The indicator goes 2 s later; until the flow has its own timed stop, the link times it.
+    if (GameController* flow = Flow()) {
+        flow->StartCoroutine([](Ref<GameController> owner) -> Coroutine {
+            co_await WaitForSeconds{2.0f};
+            if (GameController* c = owner.Get()) {
+                c->Loading_Stop();
+            }
+        }(Ref<GameController>(flow)));
+    }
+}
+void LinkTargets::USER_DATA_UPDATE() {
+    if (UIManager* ui = UIManager::Instance) {
+        ui->SetGoldMoneyText(GameData::Instance().USER_GOLD);
+    }
+}
 void LinkTargets::CheckSimNewIcon() {}
-void LinkTargets::SetInvokePlay() {}
-void LinkTargets::SetScoreText(int, std::string_view, int) {}
+void LinkTargets::SetInvokePlay() {
+    if (GameController* flow = Flow()) {
+        flow->SetInvokePlay();
+    }
+}
+
+void LinkTargets::SetScoreText(int score, std::string_view over, int index) {
+    GameController* flow = Flow();
+    if (!flow || over != "GAME_CG") {
+        return;
+    }
+    if (CanvasGroup* layer = flow->GAME_CG.Get()) {
+        flow->SetScoreText(score, &layer->transform(), index);
+    }
+}
 void LinkTargets::SetEnableGameClear() {}
 void LinkTargets::PopUpSimCityUpdate(int) {}
 void LinkTargets::SetREVIVE(bool) {}
@@ -27,16 +85,43 @@ bool LinkTargets::FirstMyInfoDone() const {
 void LinkTargets::SetFirstMyInfoDone(bool done) {
     firstMyInfoDone_ = done;
 }
-void LinkTargets::PlayRequestFailed() {}
+void LinkTargets::PlayRequestFailed() {
+    if (GameController* flow = Flow()) {
+        flow->InvokeEnableToPlay();
+        if (GameData::Instance().GOOGLE_PLAY) {
+            if (Button* start = flow->StartButton.Get()) {
+                start->interactable = true;
+            }
+        }
+    }
+}
 void LinkTargets::AppendDebugText(std::string_view) {}
 
-void LinkTargets::SetInitialAmount(int) {}
-void LinkTargets::SpawnBodyParts() {}
-void LinkTargets::ResetBodyParts() {}
+void LinkTargets::SetInitialAmount(int amount) {
+    if (SnakeMovement* snake = Snake()) {
+        snake->initialAmount = amount;
+    }
+}
+
+void LinkTargets::SpawnBodyParts() {
+    if (SnakeMovement* snake = Snake()) {
+        snake->SpawnBodyParts();
+    }
+}
+
+void LinkTargets::ResetBodyParts() {
+    if (SnakeMovement* snake = Snake()) {
+        snake->ResetBodyParts();
+    }
+}
 void LinkTargets::SetSpeed() {}
 void LinkTargets::SetOffIsPowerUpSpeed() {}
 void LinkTargets::SetFireBall() {}
-void LinkTargets::AddBodyPart() {}
+void LinkTargets::AddBodyPart() {
+    if (SnakeMovement* snake = Snake()) {
+        snake->AddBodyPart();
+    }
+}
 void LinkTargets::SetJump() {}
 
 void LinkTargets::SetClientVersion(int) {}
@@ -54,7 +139,11 @@ void LinkTargets::UpdateSkin() {
     }
 }
 
-void LinkTargets::UpdateItem() {}
+void LinkTargets::UpdateItem() {
+    if (UIManager* ui = UIManager::Instance) {
+        ui->UpdateItem();
+    }
+}
 void LinkTargets::CoUpdateTicket() {}
 void LinkTargets::SetStoryBtn() {}
 void LinkTargets::OnTutorial(bool) {}
@@ -62,10 +151,18 @@ void LinkTargets::ViewDayGiftPopup() {}
 void LinkTargets::ViewDayGiftResultPopup(bool) {}
 void LinkTargets::HideDailyPopup() {}
 void LinkTargets::UI_SetDoubleReward() {}
-void LinkTargets::InputLobbyMessageType(int) {}
+void LinkTargets::InputLobbyMessageType(int type) {
+    if (UIManager* ui = UIManager::Instance) {
+        ui->InputLobbyMessageType(type);
+    }
+}
 void LinkTargets::SetEffectAni() {}
 void LinkTargets::SetSkillDelay(int) {}
-void LinkTargets::SetGoldMoneyText(int) {}
+void LinkTargets::SetGoldMoneyText(int gold) {
+    if (UIManager* ui = UIManager::Instance) {
+        ui->SetGoldMoneyText(gold);
+    }
+}
 void LinkTargets::SetConfirmShop(bool) {}
 void LinkTargets::SetDetailPopup(bool) {}
 void LinkTargets::SetSkillPopUp(bool) {}
@@ -99,7 +196,11 @@ void LinkTargets::SimMessage(const std::string& text, float) {
 std::string LinkTargets::Localize(std::string_view key) {
     return std::string(key);
 }
-void LinkTargets::PlaySound(std::string_view, std::string_view) {}
+void LinkTargets::PlaySound(std::string_view soundName, std::string_view dirName) {
+    if (SoundManager* sound = SoundManager::Instance) {
+        sound->Play(soundName, dirName);
+    }
+}
 void LinkTargets::PlaySimCityCoins(bool) {}
 
 bool LinkTargets::IsKorean() const {

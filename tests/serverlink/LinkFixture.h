@@ -213,13 +213,17 @@ protected:
         }
         ADD_FAILURE() << "requests still pending";
     }
-    // Runs scene time forward, answering requests as they go out.
+    // Runs scene time forward, answering requests as they go out; timed sequences keep waiting.
     void RunFor(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60.0) {
+        const int frames = static_cast<int>(seconds * 60.0 + 0.5);
+        for (int i = 0; i < frames; ++i) {
             HttpClient::Instance().WaitForInFlight(std::chrono::milliseconds(200));
             scene.Tick(1.0f / 60.0f);
         }
-        Settle();
+        for (int i = 0; i < 3; ++i) {
+            HttpClient::Instance().WaitForInFlight(std::chrono::seconds(2));
+            scene.Tick(1.0f / 60.0f);
+        }
     }
 
     RecordingTargets targets;

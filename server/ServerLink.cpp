@@ -1,0 +1,158 @@
+#include "server/ServerLink.h"
+
+#include "flow/GameController.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/Preferences.h"
+#include "server/APIManager.h"
+#include "server/GameData.h"
+#include "server/LinkDevice.h"
+
+namespace tv {
+
+namespace {
+LinkTargets& Targets() {
+    static LinkTargets fallback;
+    return APIManager::Instance ? APIManager::Instance->Targets() : fallback;
+}
+} // namespace
+
+ServerLink::ServerLink() {
+    RegisterInvokable("ApplicationQuit", &ServerLink::ApplicationQuit);
+    RegisterInvokable("SetMenu", &ServerLink::SetMenu);
+}
+
+ServerLink::~ServerLink() {
+    if (Instance == this) {
+        Instance = nullptr;
+    }
+}
+
+void ServerLink::Awake() {
+    Instance = this;
+    Preferences::SetInt("CallSimCityList", 1);
+}
+
+void ServerLink::OnDestroy() {
+    if (Instance == this) {
+        Instance = nullptr;
+    }
+}
+
+void ServerLink::Start() {
+    GoogleLogin();
+    Targets().Loading_Start();
+    GameData::Instance().Init();
+}
+
+void ServerLink::GoogleLogin() {
+    DebugText = "GoogleLogin!";
+    doAutoLogin();
+}
+
+void ServerLink::doAutoLogin() {
+    DebugText += "\ndoAutoLogin";
+    GameData::Instance().GOOGLE_PLAY = false;
+    Ref<ServerLink> self(this);
+    link_device::Authenticate([self](std::string status, std::string userName, std::string email) {
+        if (ServerLink* link = self.Get()) {
+            link->AuthenticateCallback(status, userName, email);
+        }
+    });
+}
+
+void ServerLink::AuthenticateCallback(const std::string& status, const std::string& userName,
+                                      const std::string& email) {
+    DebugText += "\nAuthenticateCallback";
+    DebugText += "\nsucess == " + status;
+    if (status != "Success" || userName.empty()) {
+        Targets().Loading_Stop();
+        Targets().Message(Targets().IsKorean() ? "구글플레이게임을 활성화 하세요!"
+                                               : "Please Check Google Play Games Login",
+                          2.0f);
+        Invoke("ApplicationQuit", 3.0f);
+        return;
+    }
+    GameData& data = GameData::Instance();
+    data.USER_ID = userName;
+    data.USER_GMAIL = email.empty() ? GUEST_EMAIL : email;
+    data.GOOGLE_PLAY = true;
+    SetMenu();
+}
+
+void ServerLink::SetMenu() {
+    DebugText += "\nSetMenu";
+    if (GameController* flow = GameController::Instance) {
+        flow->SetMenu();
+    }
+    DebugText += std::string("\nGameData.Instance.GOOGLE_PLAY = ") +
+                 (GameData::Instance().GOOGLE_PLAY ? "True" : "False");
+    SendMenuRequests();
+}
+
+void ServerLink::SendMenuRequests() {
+    if (!GameData::Instance().GOOGLE_PLAY) {
+        return;
+    }
+    APIManager* api = APIManager::Instance;
+    if (!api) {
+        Log::Error("ServerLink: null APIManager!!");
+        return;
+    }
+    if (Preferences::GetInt("CallSimCityList") == 1) {
+        api->APICalls_Config();
+    } else {
+        api->APICalls_MyInfo();
+    }
+}
+
+void ServerLink::OnApplicationPause(bool paused) {
+    if (paused) {
+        bPaused = true;
+        saveDateTime = DateTime::Now();
+        return;
+    }
+    if (!bPaused) {
+        return;
+    }
+    bPaused = false;
+    if (MinutesBetween(saveDateTime, DateTime::Now()) >= kLongPauseMinutes) {
+        Targets().Loading_Start();
+        StartCoroutine(ReturnToMenuSoon());
+    }
+    if (isTouch) {
+        isTouch = false;
+        GameData& data = GameData::Instance();
+        if (APIManager::Instance &&
+            data.DicADList[AD_TYPE::REWARD_SHARE] < data.DicADConfigList[AD_TYPE::REWARD_SHARE]) {
+            APIManager::Instance->APICalls_AdView(static_cast<int>(AD_TYPE::REWARD_SHARE));
+        }
+    }
+}
+
+Coroutine ServerLink::ReturnToMenuSoon() {
+    // Real time: play may be frozen with the time scale at 0 meanwhile.
+    co_await WaitForSecondsRealtime{2.0f};
+    ResartToMenu();
+}
+
+void ServerLink::ResartToMenu() {
+    Targets().Loading_Stop();
+    SetMenu();
+}
+
+void ServerLink::ApplicationQuit() {
+    Log::Info("ApplicationQuit");
+    link_device::Quit();
+}
+
+void ServerLink::SetClearPrefab() {
+    Preferences::DeleteAll();
+    Preferences::Save();
+    ApplicationQuit();
+}
+
+void ServerLink::AppRestart() {
+    link_device::Restart();
+}
+
+} // namespace tv

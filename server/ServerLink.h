@@ -1,0 +1,58 @@
+// The road from scene load to a live lobby through the game server: sign-in with the games
+// service, the requests of each lobby entry, the return after a long pause, and leaving.
+#pragma once
+
+#include "platform/core/Behaviour.h"
+#include "server/DateTime.h"
+
+#include <string>
+
+namespace tv {
+
+class ServerLink : public Behaviour {
+public:
+    static inline ServerLink* Instance = nullptr;
+
+    ServerLink();
+    ServerLink(const ServerLink&) = default;
+    ~ServerLink() override;
+
+    // Scene load: the full start-up chain is due once per launch.
+    void Awake() override;
+    // Start-up: the loading indicator, the player data tables, then the sign-in.
+    void Start() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+
+    void GoogleLogin();
+    void doAutoLogin();
+    // status is "Success", "Canceled" or "Failed".
+    void AuthenticateCallback(const std::string& status, const std::string& userName,
+                              const std::string& email);
+    // Enters the lobby and sends the requests of a lobby entry.
+    void SetMenu();
+    // What a lobby entry asks of the server: the configuration once per launch, else my-info.
+    void SendMenuRequests();
+    void ResartToMenu();
+    void ApplicationQuit();
+    void BtnToGameExit() { ApplicationQuit(); }
+    // Erases every preference, then quits.
+    void SetClearPrefab();
+    void AppRestart();
+
+    // The e-mail kept for an account whose games service gives none; a setting.
+    static inline std::string GUEST_EMAIL = "guest@turrevane.invalid";
+    // A return after at least this long goes back to the lobby.
+    static constexpr double kLongPauseMinutes = 2.0;
+
+    DateTime saveDateTime{};
+    bool bPaused = false;
+    // The share button was pressed before the app lost focus.
+    bool isTouch = false;
+    std::string DebugText;
+
+private:
+    Coroutine ReturnToMenuSoon();
+};
+
+} // namespace tv
