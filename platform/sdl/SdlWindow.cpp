@@ -55,7 +55,10 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    const bool vsynced = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The software renderer accepts the vsync flag without waiting for the display.
+    const bool software =
+        (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name ? info.name : "") == "software";
+    const bool vsynced = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && !software;
     Log::Info(std::string("Window: ") + std::to_string(width) + "x" + std::to_string(height) + ", renderer " +
               (info.name ? info.name : "?") + (vsynced ? ", vsync" : ", frame cap"));
 

@@ -18,19 +18,16 @@ bool Readable(const std::string& path) {
     return file.good();
 }
 
-std::string Match(const char* pattern) {
+std::string Match(FcConfig* config, const char* pattern) {
     std::string found;
-    if (!FcInit()) {
-        return found;
-    }
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
     if (!pat) {
         return found;
     }
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPattern* match = FcFontMatch(config, pat, &result);
     if (match) {
         FcChar8* file = nullptr;
         FcLangSet* langs = nullptr;
@@ -57,12 +54,21 @@ std::string FindFontPath() {
         }
         Log::Error(std::string("TURREVANE_FONT names no readable file: ") + setting);
     }
-    for (const char* pattern :
-         {"NanumSquareRound:weight=bold", "NanumSquareRound", "NanumGothic:bold", "sans-serif:lang=ko"}) {
-        std::string path = Match(pattern);
-        if (!path.empty()) {
-            return path;
+    // A configuration of our own, released after the search, so nothing of fontconfig stays loaded.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    std::string path;
+    if (config) {
+        for (const char* pattern :
+             {"NanumSquareRound:weight=bold", "NanumSquareRound", "NanumGothic:bold", "sans-serif:lang=ko"}) {
+            path = Match(config, pattern);
+            if (!path.empty()) {
+                break;
+            }
         }
+        FcConfigDestroy(config);
+    }
+    if (!path.empty()) {
+        return path;
     }
     Log::Error("No font with Korean found; install fonts-nanum or set TURREVANE_FONT");
     return {};
