@@ -16,6 +16,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "server/GameData.h"
+#include "server/ServerLink.h"
 #include "services/SoundManager.h"
 #include "services/SystemLanguage.h"
 #include "snake/CameraMovement.h"
@@ -55,6 +56,9 @@ GameController::GameController() {
     RegisterInvokable("SetMenu", &GameController::SetMenu);
     RegisterInvokable("PrepareSetMenu", &GameController::PrepareSetMenu);
     RegisterInvokable("SetGameClear", &GameController::SetGameClear);
+    RegisterInvokable("Loading_Stop", &GameController::Loading_Stop);
+    RegisterInvokable("InvokeStop", &GameController::InvokeStop);
+    RegisterInvokable("SetUpgradeOn", &GameController::SetUpgradeOn);
 }
 
 GameController::~GameController() {
@@ -510,6 +514,7 @@ void GameController::InitGame() {
 // ---- lobby and clear ----
 
 void GameController::SetMenu() {
+    DebugText += "\nSetMenu";
     gameState = GameState::MENU;
     playState = SetGameState::NONE;
     EnableCG(MENU_CG.Get());
@@ -523,7 +528,12 @@ void GameController::SetMenu() {
         sound->StopBGM();
         sound->PlayBGM();
     }
-    if (GameData::Instance().GOOGLE_PLAY) {
+    const bool signedIn = GameData::Instance().GOOGLE_PLAY;
+    DebugText += std::string("\nGameData.Instance.GOOGLE_PLAY = ") + (signedIn ? "True" : "False");
+    if (signedIn) {
+        if (ServerLink* link = ServerLink::Instance) {
+            link->SendMenuRequests();
+        }
         if (Button* start = StartButton.Get()) {
             start->interactable = true;
         }
@@ -548,10 +558,70 @@ void GameController::PrepareSetMenu() {
     Invoke("SetMenu", 0.1f);
 }
 
+void GameController::USER_DATA_UPDATE() {
+    const GameData& data = GameData::Instance();
+    if (UIManager* ui = UIManager::Instance) {
+        ui->SetGoldMoneyText(data.USER_GOLD);
+    }
+    if (Text* t = LevelText.Get()) {
+        t->text = "Lv. " + std::to_string(data.USER_CURRENT_LEVEL + 1);
+    }
+    if (BGImageManager* bg = BGIM.Get()) {
+        bg->SetBGImage(ChapterIndex());
+    }
+    SetLevelBar();
+}
+
+void GameController::SetLevelBar() {
+    GameObject* bars = LevelBarGroups.Get();
+    if (!bars) {
+        return;
+    }
+    const int done = GameData::Instance().USER_CURRENT_LEVEL % LevelDesign::kStagesPerChapter;
+    int i = 0;
+    for (Transform* child : bars->transform().children()) {
+        if (Image* mark = child->gameObject()->GetComponent<Image>()) {
+            mark->sprite = SpriteBars[i <= done ? 0 : 1];
+        }
+        ++i;
+    }
+}
+
+bool GameController::CastleViewShowing() const {
+    for (const Ref<Behaviour>& view : ScSimCity) {
+        if (const Behaviour* b = view.Get()) {
+            const Transform* parent = b->transform().parent();
+            const GameObject* holder = parent ? parent->gameObject() : b->gameObject();
+            if (holder && holder->activeInHierarchy()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void GameController::Loading_Start() {
+    if (GameObject* loading = CastleViewShowing() ? SimCity_Loading.Get() : GameObject_Loading.Get()) {
+        loading->SetActive(true);
+    }
+}
+
 void GameController::Loading_Stop() {
-    if (GameObject* loading = GameObject_Loading.Get()) {
+    if (GameObject* loading = CastleViewShowing() ? SimCity_Loading.Get() : GameObject_Loading.Get()) {
         loading->SetActive(false);
     }
+}
+
+void GameController::InvokeStop() {
+    Invoke("Loading_Stop", 2.0f);
+}
+
+void GameController::SetUpgradeOn() {
+    isUpgrade = false;
+}
+
+void GameController::InvokeSetUpgradeOn() {
+    Invoke("SetUpgradeOn", 0.5f);
 }
 
 void GameController::DeleteToMoveMenu() {

@@ -80,10 +80,21 @@ public:
     static void EnableCG(CanvasGroup* group);
     static void DisableCG(CanvasGroup* group);
 
-    // Entering the lobby and going back to it.
+    // Entering the lobby and going back to it. Once the player is signed in, each entry asks the
+    // server for the lobby's data.
     void SetMenu();
     void PrepareSetMenu();
+    // The lobby's numbers: gold, stage and the stage marks of the chapter.
+    void USER_DATA_UPDATE();
+    void SetLevelBar();
+    // The loading indicator over the lobby, or over the castle view while one shows.
+    void Loading_Start();
     void Loading_Stop();
+    // Loading_Stop 2 s later.
+    void InvokeStop();
+    // The castle's build button is locked by isUpgrade until SetUpgradeOn, 0.5 s after InvokeSetUpgradeOn.
+    void SetUpgradeOn();
+    void InvokeSetUpgradeOn();
     // Starts the clear sequence once the head reached the finish point.
     void CoClearToSnake();
     void SetGameClear();
@@ -119,6 +130,14 @@ public:
     Ref<GameObject> TrGAMECLEAR;
     Ref<GameObject> TrFinishMovePos;
     Ref<GameObject> GameObject_Loading;
+    Ref<GameObject> SimCity_Loading;
+    // The two castle views; a view whose parent object is active is showing.
+    Ref<Behaviour> ScSimCity[2];
+    // The first player-info reply since the app started has arrived.
+    bool FirstMyInfoDone = false;
+    bool isUpgrade = false;
+    // Trace lines of the start-up, for the on-screen debug label.
+    std::string DebugText;
     int level = 10;
     bool IsShotDistance = false;
     Vector2 StartPos{};
@@ -140,6 +159,7 @@ public:
     bool bIsRewardAd = false;
 
 private:
+    bool CastleViewShowing() const;
     bool StartRequest(SetGameState kind);
     void RefuseStart(SetGameState kind);
     Coroutine MoveScoreText(Ref<Text> text, bool destroy, int index);

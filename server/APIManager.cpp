@@ -98,6 +98,29 @@ int ComparePart(const std::string& a, const std::string& b) {
     return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
+// The query values of a request URL worth a trace line: the account id, the request date and the
+// request key stay out.
+std::vector<std::pair<std::string, std::string>> TracedParams(std::string_view url) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t query = url.find('?');
+    if (query == std::string_view::npos) {
+        return out;
+    }
+    std::string_view rest = url.substr(query + 1);
+    while (!rest.empty()) {
+        size_t amp = rest.find('&');
+        std::string_view pair = rest.substr(0, amp);
+        rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
+        size_t eq = pair.find('=');
+        std::string_view name = pair.substr(0, eq);
+        if (name.empty() || name == "id" || name == "pw" || name == "date" || name == "key") {
+            continue;
+        }
+        out.emplace_back(name, eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1));
+    }
+    return out;
+}
+
 } // namespace
 
 std::string GetMD5Key(std::string_view text) {
@@ -127,7 +150,7 @@ APIManager::APIManager() {
 }
 
 APIManager::APIManager(const APIManager& other)
-    : Behaviour(other), DebugText(other.DebugText), targets_(other.targets_) {}
+    : Behaviour(other), DebugText(other.DebugText), onRequest(other.onRequest), targets_(other.targets_) {}
 
 APIManager::~APIManager() {
     if (Instance == this) {
@@ -413,11 +436,17 @@ void APIManager::Send(const std::string& url, Headers headers, const std::string
             request->SetRequestHeader("tokean", tokean);
         }
     }
+    RequestNote note;
+    note.path = std::move(path);
+    note.params = TracedParams(url);
+    if (onRequest) {
+        onRequest(note);
+    }
     request->Send();
-    StartCoroutine(AwaitReply(std::move(request), std::move(path), std::move(handler)));
+    StartCoroutine(AwaitReply(std::move(request), std::move(note), std::move(handler)));
 }
 
-Coroutine APIManager::AwaitReply(std::shared_ptr<WebRequest> request, std::string path, Handler handler) {
+Coroutine APIManager::AwaitReply(std::shared_ptr<WebRequest> request, RequestNote note, Handler handler) {
     co_await *request;
     Reply reply;
     reply.networkError = request->isNetworkError();
@@ -427,14 +456,22 @@ Coroutine APIManager::AwaitReply(std::shared_ptr<WebRequest> request, std::strin
         reply.error = "HTTP " + std::to_string(request->responseCode());
     }
     reply.text = request->text();
+    note.done = true;
+    note.networkError = reply.networkError;
+    note.httpError = reply.httpError;
+    note.status = request->responseCode();
+    note.error = reply.error;
     if (reply.networkError || reply.httpError) {
-        Log::Info("[server] " + path + " failed: " + reply.error);
+        Log::Info("[server] " + note.path + " failed: " + reply.error);
     } else {
-        std::string result;
         std::optional<Json> body = ParseJsonObject(reply.text);
         const Json* found = body ? FindKey(*body, "result") : nullptr;
         std::optional<std::string> text = found ? JsonToText(*found) : std::nullopt;
-        Log::Info("[server] " + path + " result = " + (text ? *text : std::string("(none)")));
+        note.result = text.value_or("");
+        Log::Info("[server] " + note.path + " result = " + (text ? *text : std::string("(none)")));
+    }
+    if (onRequest) {
+        onRequest(note);
     }
     handler(*this, reply);
 }

@@ -97,6 +97,22 @@ public:
     // Trace of the my-info request, for the on-screen debug text.
     std::string DebugText;
 
+    // One request as a trace shows it: its path and the values it carried, then how it ended. The
+    // account id, the request date and key, the headers and the reply body are never part of it.
+    struct RequestNote {
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> params;
+        bool done = false;
+        bool networkError = false;
+        bool httpError = false;
+        long status = 0;
+        // The reply's "result" text; empty when the reply has none.
+        std::string result;
+        std::string error;
+    };
+    // Told of each request when it is sent and again when its reply has been handled.
+    std::function<void(const RequestNote&)> onRequest;
+
     // Where replies are applied; the base forwards to the scene's managers. Not owned.
     void SetTargets(LinkTargets* targets) { targets_ = targets; }
     LinkTargets& Targets() { return targets_ ? *targets_ : defaultTargets_; }
@@ -191,7 +207,7 @@ private:
     // Sends a GET and hands its outcome to handler on the frame the request completes.
     void Send(const std::string& url, Headers headers, const std::string& tokean, std::string path,
               Handler handler);
-    Coroutine AwaitReply(std::shared_ptr<WebRequest> request, std::string path, Handler handler);
+    Coroutine AwaitReply(std::shared_ptr<WebRequest> request, RequestNote note, Handler handler);
 
     // The common start of a handler: logs a transport error in the request's style (false), or
     // logs the body and parses it (false with the error logged when it is not a JSON object).

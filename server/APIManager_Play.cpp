@@ -231,9 +231,20 @@ void APIManager::HandleUseItem(const Reply& reply, int itemIndex) {
     }
     std::string result;
     if (!ReadResult(body, result) || !IsSuccess(result)) {
-        // Whoever waits on this reply gets the screen back; the play button works again.
+        // Whoever waits on this reply gets the screen back; the play button works again, and the
+        // player learns why the game did not start.
         Targets().Loading_Stop();
         if (itemIndex == 500) {
+            if (result == "NO TICKET") {
+                Targets().Message(Say("마법 구슬이 부족합니다. 마법구슬을 구매해 보세요!",
+                                      "No Have Bead ! Try to but magic bead !"),
+                                  2.0f);
+                Targets().InputLobbyMessageType(static_cast<int>(LOBBY_MESSAGE_TYPE::NEED_BEAD));
+            } else {
+                Targets().Message(Say("게임을 시작할 수 없습니다. 잠시 후 다시 시도해 주세요.",
+                                      "The game could not start. Please try again."),
+                                  2.0f);
+            }
             Targets().PlayRequestFailed();
         }
         return;

@@ -2,6 +2,7 @@
 
 #include "lobby/UIManager.h"
 #include "platform/core/Log.h"
+#include "server/APIManager.h"
 
 #include <algorithm>
 #include <mutex>
@@ -42,6 +43,18 @@ void GameData::ResetForTests() {
     API_ENCODEKEY.clear();
     Tickettokean.clear();
     LuckyWheeltokean.clear();
+}
+
+std::string GameData::GetMD5Key(std::string_view text) {
+    return tv::GetMD5Key(text);
+}
+
+std::string GameData::GetEncodingKey(std::string_view md5, std::string_view signKey) {
+    return tv::GetEncodingKey(md5, signKey);
+}
+
+std::string GameData::GetAgentKey(std::string_view text) {
+    return tv::GetAgentKey(text);
 }
 
 void GameData::Init() {

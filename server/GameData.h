@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tv {
@@ -81,6 +82,11 @@ public:
     int SkillItemCount(DetailShop_TYPE type) const;
     // Starting body length of a head skin, 0 when the table has no entry for it.
     int TailCount(int headType) const;
+
+    // The request signing, reached from the player data as the request layer's callers expect.
+    static std::string GetMD5Key(std::string_view text);
+    static std::string GetEncodingKey(std::string_view md5, std::string_view signKey);
+    static std::string GetAgentKey(std::string_view text);
 
     // Preference keys and settings.
     static constexpr const char* NEED_GOLD_SIMCITY = "NeedGoldSimCity";

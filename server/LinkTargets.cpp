@@ -26,9 +26,7 @@ SnakeMovement* Snake() {
 
 void LinkTargets::Loading_Start() {
     if (GameController* flow = Flow()) {
-        if (GameObject* loading = flow->GameObject_Loading.Get()) {
-            loading->SetActive(true);
-        }
+        flow->Loading_Start();
     }
 }
 
@@ -39,18 +37,14 @@ void LinkTargets::Loading_Stop() {
 }
 
 void LinkTargets::InvokeStop() {
-    // The indicator goes 2 s later; until the flow has its own timed stop, the link times it.
     if (GameController* flow = Flow()) {
-        flow->StartCoroutine([](Ref<GameController> owner) -> Coroutine {
-            co_await WaitForSeconds{2.0f};
-            if (GameController* c = owner.Get()) {
-                c->Loading_Stop();
-            }
-        }(Ref<GameController>(flow)));
+        flow->InvokeStop();
     }
 }
 void LinkTargets::USER_DATA_UPDATE() {
-    if (UIManager* ui = UIManager::Instance) {
+    if (GameController* flow = Flow()) {
+        flow->USER_DATA_UPDATE();
+    } else if (UIManager* ui = UIManager::Instance) {
         ui->SetGoldMoneyText(GameData::Instance().USER_GOLD);
     }
 }
@@ -78,11 +72,20 @@ void LinkTargets::SetToastMessageShare() {}
 void LinkTargets::SetUpdateSimCityList(int) {}
 void LinkTargets::SetSimCityEnabled(int, bool) {}
 void LinkTargets::SetSimCity(bool, int) {}
-void LinkTargets::BlockUpgradeButton() {}
+void LinkTargets::BlockUpgradeButton() {
+    if (GameController* flow = Flow()) {
+        flow->isUpgrade = true;
+        flow->InvokeSetUpgradeOn();
+    }
+}
 bool LinkTargets::FirstMyInfoDone() const {
-    return firstMyInfoDone_;
+    const GameController* flow = Flow();
+    return flow ? flow->FirstMyInfoDone : firstMyInfoDone_;
 }
 void LinkTargets::SetFirstMyInfoDone(bool done) {
+    if (GameController* flow = Flow()) {
+        flow->FirstMyInfoDone = done;
+    }
     firstMyInfoDone_ = done;
 }
 void LinkTargets::PlayRequestFailed() {
@@ -95,7 +98,11 @@ void LinkTargets::PlayRequestFailed() {
         }
     }
 }
-void LinkTargets::AppendDebugText(std::string_view) {}
+void LinkTargets::AppendDebugText(std::string_view text) {
+    if (GameController* flow = Flow()) {
+        flow->DebugText += text;
+    }
+}
 
 void LinkTargets::SetInitialAmount(int amount) {
     if (SnakeMovement* snake = Snake()) {
@@ -187,11 +194,19 @@ bool LinkTargets::HasLuckeyWheel() const {
 void LinkTargets::StartNetworkSpin() {}
 void LinkTargets::BtnToStartSpin() {}
 
-void LinkTargets::Message(const std::string& text, float) {
-    Log::Info("toast: " + text);
+void LinkTargets::Message(const std::string& text, float seconds) {
+    if (ToastManager* toast = ToastManager::Instance) {
+        toast->Message(text, seconds);
+    } else {
+        Log::Info("toast: " + text);
+    }
 }
-void LinkTargets::SimMessage(const std::string& text, float) {
-    Log::Info("castle toast: " + text);
+void LinkTargets::SimMessage(const std::string& text, float seconds) {
+    if (ToastManager* toast = ToastManager::Instance) {
+        toast->SimMessage(text, seconds);
+    } else {
+        Log::Info("castle toast: " + text);
+    }
 }
 std::string LinkTargets::Localize(std::string_view key) {
     return std::string(key);
@@ -204,12 +219,16 @@ void LinkTargets::PlaySound(std::string_view soundName, std::string_view dirName
 void LinkTargets::PlaySimCityCoins(bool) {}
 
 bool LinkTargets::IsKorean() const {
-    return false;
+    return IsSystemLanguageKorean();
 }
 std::string LinkTargets::AppVersion() const {
-    return "1.0.0";
+    return link_device::AppVersion();
 }
-void LinkTargets::OpenStorePage() {}
-void LinkTargets::Quit() {}
+void LinkTargets::OpenStorePage() {
+    link_device::OpenURL(APIManager::STORE_PAGE_URL);
+}
+void LinkTargets::Quit() {
+    link_device::Quit();
+}
 
 } // namespace tv

@@ -80,10 +80,13 @@ void ServerLink::AuthenticateCallback(const std::string& status, const std::stri
 }
 
 void ServerLink::SetMenu() {
-    DebugText += "\nSetMenu";
+    // The game flow enters the lobby and asks this link for the lobby's requests; without a game
+    // flow in the scene the link sends them itself.
     if (GameController* flow = GameController::Instance) {
         flow->SetMenu();
+        return;
     }
+    DebugText += "\nSetMenu";
     DebugText += std::string("\nGameData.Instance.GOOGLE_PLAY = ") +
                  (GameData::Instance().GOOGLE_PLAY ? "True" : "False");
     SendMenuRequests();

@@ -29,7 +29,7 @@ public:
     // status is "Success", "Canceled" or "Failed".
     void AuthenticateCallback(const std::string& status, const std::string& userName,
                               const std::string& email);
-    // Enters the lobby and sends the requests of a lobby entry.
+    // Enters the lobby (GameController::SetMenu, which sends the requests of a lobby entry).
     void SetMenu();
     // What a lobby entry asks of the server: the configuration once per launch, else my-info.
     void SendMenuRequests();

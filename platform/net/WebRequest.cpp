@@ -127,6 +127,15 @@ void HttpClient::Start(const std::shared_ptr<WebRequest>& request) {
     Poll();
 }
 
+void HttpClient::CloseIdleConnections() {
+    if (!active_.empty()) {
+        return;
+    }
+    // The multi handle owns the connection cache; a fresh one starts with none.
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    multi_ = curl_multi_init();
+}
+
 void HttpClient::Finish(void* easy, int code) {
     auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& r) { return r->easy_ == easy; });
     if (it == active_.end()) {

@@ -78,6 +78,9 @@ public:
     // Returns false if transfers were still in flight when the time ran out.
     bool WaitForInFlight(std::chrono::milliseconds limit);
     size_t inFlight() const { return active_.size(); }
+    // Closes the connections kept open for reuse, so a server can stop without waiting for them to
+    // time out. Does nothing while a transfer is in flight.
+    void CloseIdleConnections();
     // CA bundle for https peers; empty uses the system default.
     void SetCaBundle(std::string path) { caBundle_ = std::move(path); }
 
