@@ -12,6 +12,7 @@
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/prefs/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "server/APIManager.h"
+#include "server/ServerLink.h"
 #include "services/SoundManager.h"
 #include "snake/CameraMovement.h"
 #include "snake/CameraResolution.h"
@@ -312,6 +315,19 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->LevelText = UiText(scene, "LevelText", menuT, {0.5f, 0.78f}, {600, 90}, {}, 64, "Lv. 1");
     gc->BestScoreText = UiText(scene, "BestScoreText", menuT, {0.5f, 0.72f}, {700, 70}, {}, 44);
     gc->MenuScoreText = UiText(scene, "MenuScoreText", menuT, {0.5f, 0.66f}, {400, 70}, {}, 44);
+    // The chapter's ten stage marks under the stage number.
+    GameObject* levelBar = UiNode(scene, "LevelBarGroups", menuT, {0.5f, 0.835f}, {0.5f, 0.835f}, {700, 50});
+    gc->SpriteBars[0] = "ui_mark_done";
+    gc->SpriteBars[1] = "ui_mark_todo";
+    for (int i = 0; i < LevelDesign::kStagesPerChapter; ++i) {
+        GameObject* mark = UiNode(scene, "Mark" + std::to_string(i), &levelBar->transform(), {0.5f, 0.5f},
+                                  {0.5f, 0.5f}, {50, 50}, {-315.0f + 70.0f * static_cast<float>(i), 0.0f});
+        Image* markImage = mark->AddComponent<Image>();
+        markImage->sprite = gc->SpriteBars[1];
+        markImage->raycastTarget = false;
+    }
+    gc->LevelBarGroups = levelBar;
+    Text* goldText = UiText(scene, "GoldMoneyText", menuT, {0.8f, 0.95f}, {360, 70}, {}, 48, "0");
     Button* play =
         UiButton(scene, "PlayButton", menuT, {0.5f, 0.22f}, {520, 170}, {}, "PLAY", "ui_button_play");
     play->interactable = false;
@@ -352,6 +368,16 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     loading->AddComponent<Image>()->sprite = "ui_loading";
     loading->SetActive(false);
 
+    // The loading indicator: a dim cover that takes every press while a request the lobby waits on
+    // is out, with the spinner in the middle.
+    GameObject* lobbyLoading = Stretch(scene, "GameObject_Loading", canvas);
+    lobbyLoading->AddComponent<Image>()->sprite = "ui_dim";
+    GameObject* spinner =
+        UiNode(scene, "Spinner", &lobbyLoading->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {220, 220});
+    spinner->AddComponent<Image>()->sprite = "ui_loading";
+    lobbyLoading->SetActive(false);
+    gc->GameObject_Loading = lobbyLoading;
+
     GameObject* exitMenu = UiNode(scene, "TrExitMenu", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 500});
     exitMenu->AddComponent<Image>()->sprite = "ui_panel";
     exitMenu->SetActive(false);
@@ -368,6 +394,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     GameObject* uiObject = scene.CreateGameObject("UIManager", root);
     UIManager* ui = uiObject->AddComponent<UIManager>();
     ui->TrGameLoading = loading;
+    ui->GoldMoneyText.push_back(goldText);
     ui->ReviveCostText = UiText(scene, "ReviveCostText", &gold->transform(), {0.5f, 0.1f}, {300, 50}, {}, 36);
     ui->Colors = {{"price", Color::Hex(0xFFFFFF)},       {"amount", Color::Hex(0xFFFFFF)},
                   {"price_low", Color::Hex(0xFF5A5A)},   {"amount_low", Color::Hex(0xFF5A5A)},
@@ -387,6 +414,19 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     toastPanel->SetActive(false);
     toasts->TrToast = toastPanel;
     out.toasts = toasts;
+
+    if (def.connectToServer) {
+        out.api = scene.CreateGameObject("APIManager", root)->AddComponent<APIManager>();
+        out.link = scene.CreateGameObject("ServerLink", root)->AddComponent<ServerLink>();
+        UIManager::useItemRequest = [](int itemIndex) {
+            if (APIManager* api = APIManager::Instance) {
+                api->APICalls_UseItem(itemIndex);
+            } else {
+                Log::Error("UIManager: null APIManager!!");
+            }
+        };
+    }
+    managers->AddComponent<PreferenceAutoSave>();
 
     managers->SetActive(true);
     return out;

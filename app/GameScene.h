@@ -16,6 +16,8 @@ class UIManager;
 class ToastManager;
 class SoundManager;
 class Camera;
+class APIManager;
+class ServerLink;
 
 // Handles to what the scene builder made.
 struct GameScene {
@@ -27,6 +29,9 @@ struct GameScene {
     UIManager* ui = nullptr;
     ToastManager* toasts = nullptr;
     SoundManager* sound = nullptr;
+    // The request layer and the sign-in link; null in a scene built without the server.
+    APIManager* api = nullptr;
+    ServerLink* link = nullptr;
     GameObject* bodyTemplate = nullptr;
     GameObject* finishLine = nullptr;
     GameObject* deleteObj = nullptr;
@@ -36,6 +41,10 @@ struct GameScene {
 struct GameSceneDef {
     // The stage table's CSV text.
     std::string stageTable;
+    // Adds the request layer and the sign-in link: the scene signs in when it starts, talks to the
+    // server at GameData::API_CALLS_HOME, and the play button spends its bead there. Without them
+    // a test or benchmark fills the player data itself (StartOffline).
+    bool connectToServer = false;
 };
 
 // Builds the whole scene and activates it, which runs every manager's Awake in scene order.

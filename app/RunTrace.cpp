@@ -36,23 +36,47 @@ void RunTrace::Attach() {
         auto j = Base("state");
         j["from"] = ToString(before);
         j["to"] = ToString(after);
-        Write(j.dump());
+        Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     });
     GameController::SCORE.SetListener([this](int before, int after) {
         if (after > before) {
             auto j = Base("hit");
             j["score"] = after;
-            Write(j.dump());
+            Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         }
     });
 }
 
-void RunTrace::Request(const std::string& name, int value) {
-    auto j = Base("request");
-    j["name"] = name;
-    j["value"] = value;
-    j["server"] = "offline";
-    Write(j.dump());
+void RunTrace::Request(const APIManager::RequestNote& note) {
+    auto j = Base(note.done ? "reply" : "request");
+    j["path"] = note.path;
+    if (!note.done) {
+        nlohmann::json params = nlohmann::json::object();
+        for (const auto& [name, value] : note.params) {
+            params[name] = value;
+        }
+        j["params"] = std::move(params);
+    } else {
+        j["status"] = note.status;
+        if (note.networkError || note.httpError) {
+            j["error"] = note.error;
+        } else {
+            j["result"] = note.result;
+        }
+    }
+    Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void RunTrace::Toast(const std::string& text) {
+    auto j = Base("toast");
+    j["text"] = text;
+    Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void RunTrace::AppRequest(const char* what) {
+    auto j = Base("app");
+    j["request"] = what;
+    Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 } // namespace tv

@@ -1,5 +1,8 @@
-// The run trace: one JSON object per line for every game-state change, block hit and request.
+// The run trace: one JSON object per line for every game-state change, block hit, request, reply,
+// toast and quit.
 #pragma once
+
+#include "server/APIManager.h"
 
 #include <fstream>
 #include <string>
@@ -17,7 +20,12 @@ public:
     bool ok() const { return !wanted_ || out_.good(); }
     // Starts listening to the game state and the score.
     void Attach();
-    void Request(const std::string& name, int value);
+    // A request as it goes out ("request": its path and values) or as its reply is handled ("reply":
+    // its path, the reply's result and the transport's status). Never a key, a token or an account id.
+    void Request(const APIManager::RequestNote& note);
+    void Toast(const std::string& text);
+    // The game asked to quit or restart.
+    void AppRequest(const char* what);
 
 private:
     void Write(const std::string& line);

@@ -1,34 +1,56 @@
-// The game executable. Headless mode plays a stage with no window on a virtual clock.
+// The game executable. Headless mode plays a stage with no window on a virtual clock, against the
+// reference game server started in-process or against the server given by --server.
+//
+// Exit status: 0 the run ended (its time ran out, or the game quit after signing in); 1 the run could
+// not be set up (profile, assets, trace file, game server); 2 a bad command line; 3 the play button
+// never became pressable; 4 the game quit because the sign-in failed or was cancelled.
 #include "app/GameScene.h"
-#include "app/OfflineLink.h"
+#include "app/GameSession.h"
 #include "app/RunTrace.h"
 #include "flow/GameController.h"
+#include "lobby/ToastManager.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
-#include "platform/prefs/Preferences.h"
-#include "platform/random/Random.h"
+#include "platform/services/Services.h"
+#include "server/APIManager.h"
+#include "server/GameData.h"
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
+#include <vector>
 
 #ifndef TURREVANE_ASSETS_DIR
 #define TURREVANE_ASSETS_DIR "assets"
 #endif
+#ifndef TURREVANE_VERSION
+#define TURREVANE_VERSION "1.0.0"
+#endif
 
 namespace {
 
+constexpr int kExitRunFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNeverPlayed = 3;
+constexpr int kExitSignInFailed = 4;
+
 struct Options {
     bool headless = false;
+    bool lobby = false;
     int stage = 0;
     int seed = 1;
-    std::string player = "local-player";
+    std::string player;
     std::string profile;
+    std::string server;
+    std::string signIn;
+    std::string language;
     std::optional<long> frames;
     std::optional<double> seconds;
     std::string trace;
@@ -37,12 +59,32 @@ struct Options {
 
 void Usage() {
     std::cerr << "usage: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
-                 "                 [--frames N | --seconds T] [--trace FILE] [--assets DIR]\n";
+                 "                 [--server URL] [--signin fail|cancel] [--lang CODE] [--lobby]\n"
+                 "                 [--frames N | --seconds T] [--trace FILE] [--assets DIR]\n"
+                 "  --server URL   play against this game server (http:// or https://); without it the\n"
+                 "                 reference server runs in-process with its database in the profile\n"
+                 "  --player ID    sign in as this account id; otherwise the profile's own account\n"
+                 "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
+                 "  --lobby        stay in the lobby instead of pressing play\n"
+                 "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
+                 "             4 quit after a failed or cancelled sign-in\n";
 }
 
-template <class T> bool ParseNumber(std::string_view text, T& out) {
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
     auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), out);
     return err == std::errc{} && end == text.data() + text.size();
+}
+
+// The profile folder when none is given: the user's data folder.
+std::string DefaultProfile() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+        return (std::filesystem::path(data) / "turrevane").string();
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return (std::filesystem::path(home) / ".local" / "share" / "turrevane").string();
+    }
+    return "turrevane-profile";
 }
 
 // Reads the command line; reports the first bad argument and returns nullopt.
@@ -61,6 +103,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         std::string_view v;
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--lobby") {
+            o.lobby = true;
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             std::exit(0);
@@ -86,6 +130,25 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
             }
             o.profile = v;
+        } else if (arg == "--server") {
+            if (!value(v) || !tv::GameSession::NormalizeServerUrl(std::string(v))) {
+                std::cerr
+                    << "turrevane: --server takes an http:// or https:// URL with a host and no query\n";
+                return std::nullopt;
+            }
+            o.server = v;
+        } else if (arg == "--signin") {
+            if (!value(v) || (v != "fail" && v != "cancel")) {
+                std::cerr << "turrevane: --signin takes fail or cancel\n";
+                return std::nullopt;
+            }
+            o.signIn = v;
+        } else if (arg == "--lang") {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: --lang takes a language code such as en or ko\n";
+                return std::nullopt;
+            }
+            o.language = v;
         } else if (arg == "--frames") {
             long n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 0) {
@@ -121,67 +184,95 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         std::cerr << "turrevane: give --frames or --seconds, not both\n";
         return std::nullopt;
     }
+    if (o.profile.empty()) {
+        o.profile = DefaultProfile();
+    }
     return o;
 }
 
-int RunHeadless(const Options& o) {
-    std::unique_ptr<tv::PreferenceStore> store;
-    if (!o.profile.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.profile, ec);
-        if (ec) {
-            std::cerr << "turrevane: cannot use profile folder " << o.profile << ": " << ec.message() << "\n";
-            return 1;
-        }
-        store = tv::PreferenceStore::Open(std::filesystem::path(o.profile) / "preferences.json");
-        tv::Preferences::Bind(store.get());
-    }
-    tv::Random::InitState(o.seed);
-
+int RunHeadless(const Options& o, char** argv) {
     const std::string table = tv::LoadStageTableAsset(o.assets);
     if (table.empty()) {
         std::cerr << "turrevane: no stage table in " << o.assets << "\n";
-        return 1;
+        return kExitRunFailed;
     }
     tv::RunTrace trace(o.trace);
     if (!trace.ok()) {
         std::cerr << "turrevane: cannot write the trace file " << o.trace << "\n";
-        return 1;
+        return kExitRunFailed;
+    }
+
+    tv::SessionOptions setup;
+    setup.profile = o.profile;
+    setup.assets = o.assets;
+    setup.serverUrl = o.server;
+    setup.player = o.player;
+    setup.signIn = o.signIn;
+    setup.language = o.language;
+    setup.appVersion = TURREVANE_VERSION;
+    setup.seed = o.seed;
+    std::string error;
+    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(setup, error);
+    if (!session) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
     }
 
     int exitCode = 0;
+    tv::AppRequest asked = tv::AppRequest::None;
     {
+        tv::GameData::Instance().USER_CURRENT_LEVEL = o.stage;
         tv::Scene scene;
-        tv::GameScene game = tv::BuildGameScene(scene, {table});
+        tv::GameSceneDef def{table};
+        def.connectToServer = true;
+        tv::GameScene game = tv::BuildGameScene(scene, def);
         trace.Attach();
-        tv::OfflineAccount account;
-        account.playerId = o.player;
-        account.stage = o.stage;
-        tv::StartOffline(game, account,
-                         [&trace](const std::string& name, int value) { trace.Request(name, value); });
+        game.api->onRequest = [&trace](const tv::APIManager::RequestNote& note) { trace.Request(note); };
 
         tv::HeadlessRunner runner(scene, 1.0f / 60.0f);
+        tv::GameSession::HoldClockForRequests(runner);
         const long budget =
             o.frames ? *o.frames
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
         bool pressed = false;
+        size_t toastsTraced = 0;
         while (runner.framesRun() < budget) {
-            if (!pressed && runner.IsButtonInteractive("PlayButton")) {
+            if (!o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
                 pressed = runner.PressButton("PlayButton");
             }
             runner.RunFrames(1);
+            if (game.toasts) {
+                for (; toastsTraced < game.toasts->shown.size(); ++toastsTraced) {
+                    trace.Toast(game.toasts->shown[toastsTraced]);
+                }
+            }
+            asked = tv::Services::app().request();
+            if (asked != tv::AppRequest::None) {
+                trace.AppRequest(asked == tv::AppRequest::Quit ? "quit" : "restart");
+                tv::Services::app().ClearRequest();
+                break;
+            }
         }
-        if (!pressed) {
+        const bool signedIn = tv::GameData::Instance().GOOGLE_PLAY;
+        if (asked == tv::AppRequest::Quit && !signedIn) {
+            exitCode = kExitSignInFailed;
+        } else if (asked == tv::AppRequest::None && !pressed && !o.lobby) {
             tv::Log::Error("the play button never became pressable");
-            exitCode = 3;
+            exitCode = kExitNeverPlayed;
         }
         std::cout << "state=" << tv::ToString(tv::GameController::gameState)
                   << " score=" << tv::GameController::SCORE.value()
                   << " percent=" << (game.controller ? game.controller->Percent : 0.0f)
-                  << " frames=" << runner.framesRun() << "\n";
+                  << " frames=" << runner.framesRun() << " signedIn=" << (signedIn ? "yes" : "no") << "\n";
     }
-    tv::Preferences::Save();
-    tv::Preferences::Bind(nullptr);
+    // Saves the preferences and stops the in-process server.
+    session.reset();
+    if (asked == tv::AppRequest::Restart) {
+        std::cout.flush();
+        execv("/proc/self/exe", argv);
+        std::perror("turrevane: restart failed");
+        return kExitRunFailed;
+    }
     return exitCode;
 }
 
@@ -190,11 +281,11 @@ int RunHeadless(const Options& o) {
 int main(int argc, char** argv) {
     std::optional<Options> options = ParseArgs(argc, argv);
     if (!options) {
-        return 2;
+        return kExitUsage;
     }
     if (!options->headless) {
         std::cerr << "turrevane: the desktop window is not built yet; run with --headless\n";
-        return 2;
+        return kExitUsage;
     }
-    return RunHeadless(*options);
+    return RunHeadless(*options, argv);
 }

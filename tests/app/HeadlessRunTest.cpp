@@ -1,10 +1,21 @@
+// The executable itself: headless runs against the in-process server and against a standalone one.
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -14,17 +25,33 @@ struct GameRun {
     int exitCode = -1;
     std::vector<nlohmann::json> trace;
     std::string output;
+    std::string log;
 };
 
-GameRun RunGame(const std::string& args) {
-    const fs::path dir = fs::temp_directory_path() / ("turrevane-run-" + std::to_string(::getpid()));
+fs::path RunDir() {
+    return fs::temp_directory_path() / ("turrevane-run-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file);
+    std::string text;
+    std::getline(in, text, '\0');
+    return text;
+}
+
+// Runs the game with args; the profile is kept across runs of one test when given.
+GameRun RunGame(const std::string& args, const fs::path& profile = {}) {
+    const fs::path dir = RunDir();
     fs::create_directories(dir);
     const fs::path trace = dir / "trace.jsonl";
     const fs::path out = dir / "out.txt";
+    const fs::path err = dir / "err.txt";
     fs::remove(trace);
+    const fs::path usedProfile = profile.empty() ? dir / "profile" : profile;
     const std::string command = std::string(TURREVANE_EXE) + " " + args + " --profile " +
-                                (dir / "profile").string() + " --trace " + trace.string() + " > " +
-                                out.string() + " 2>/dev/null";
+                                usedProfile.string() + " --trace " + trace.string() + " > " + out.string() +
+                                " 2> " + err.string();
     GameRun run;
     int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -32,9 +59,11 @@ GameRun RunGame(const std::string& args) {
     for (std::string line; std::getline(lines, line);) {
         run.trace.push_back(nlohmann::json::parse(line));
     }
-    std::ifstream text(out);
-    std::getline(text, run.output, '\0');
-    fs::remove_all(dir);
+    run.output = ReadAll(out);
+    run.log = ReadAll(err);
+    if (profile.empty()) {
+        fs::remove_all(usedProfile);
+    }
     return run;
 }
 
@@ -48,21 +77,150 @@ std::vector<nlohmann::json> Events(const GameRun& run, const std::string& event)
     return out;
 }
 
-TEST(HeadlessRun, UnsteeredRunReachesPlayThreeSecondsAfterThePress) {
-    GameRun run = RunGame("--headless --stage 0 --seed 7 --player tester --seconds 4");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+// Every request of the run, path and reply, with what a start-up, a lobby and a play press send.
+void ExpectStartupAndBead(const GameRun& run) {
     auto requests = Events(run, "request");
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].at("name"), "APICalls_UseItem");
-    EXPECT_EQ(requests[0].at("value"), 500);
+    auto replies = Events(run, "reply");
+    ASSERT_EQ(requests.size(), 3u) << run.log;
+    ASSERT_EQ(replies.size(), 3u);
+    const char* paths[] = {"game_config", "myinfo", "ticket"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(requests[i].at("path"), paths[i]);
+        EXPECT_EQ(replies[i].at("path"), paths[i]);
+        EXPECT_EQ(replies[i].at("result"), "SUCCESS") << paths[i];
+        EXPECT_EQ(replies[i].at("status"), 200);
+    }
+    EXPECT_EQ(requests[2].at("params").at("val"), "500");
+    EXPECT_EQ(requests[2].at("params").at("work"), "useitem");
     auto states = Events(run, "state");
     ASSERT_GE(states.size(), 2u);
     EXPECT_EQ(states[0].at("from"), "MENU");
     EXPECT_EQ(states[0].at("to"), "GAMEREADY");
     EXPECT_EQ(states[1].at("to"), "GAME");
-    const double pressed = requests[0].at("t").get<double>();
+    const double pressed = requests[2].at("t").get<double>();
     EXPECT_NEAR(states[1].at("t").get<double>() - pressed, 3.0, 0.05);
+    // Nothing secret travels into the trace.
+    for (const auto& j : run.trace) {
+        const std::string line = j.dump();
+        for (const char* secret : {"sign", "vyragentkey", "vyrauthkey", "tokean", "token", "\"id\"", "key"}) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(HeadlessRun, TheEmbeddedServerSignsInLoadsTheAccountAndTakesTheBeadOfThePlayPress) {
+    GameRun run = RunGame("--headless --stage 0 --seed 7 --player tester --seconds 4");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ExpectStartupAndBead(run);
     EXPECT_NE(run.output.find("state=GAME "), std::string::npos) << run.output;
+    // The my-info body is logged with the sign key left out.
+    for (size_t at = run.log.find("\"sign\":\""); at != std::string::npos;
+         at = run.log.find("\"sign\":\"", at + 1)) {
+        EXPECT_EQ(run.log.compare(at, 16, "\"sign\":\"(hidden)"), 0) << run.log.substr(at, 60);
+    }
+}
+
+// A standalone server on a free port, stopped by its process id.
+class StandaloneServer {
+public:
+    explicit StandaloneServer(const fs::path& dir) : log_(dir / "server.log") {
+        fs::create_directories(dir);
+        const std::string db = (dir / "server.sqlite").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> args = {TURREVANE_SERVER_EXE, "--port", "0", "--db", db};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, TURREVANE_SERVER_EXE, &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (pid_ > 0 && port_ == 0 && std::chrono::steady_clock::now() < end) {
+            const std::string text = ReadAll(log_);
+            const size_t at = text.find("127.0.0.1:");
+            if (at != std::string::npos) {
+                port_ = std::atoi(text.c_str() + at + 10);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+    }
+    ~StandaloneServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    int port() const { return port_; }
+    std::string log() const { return ReadAll(log_); }
+
+private:
+    fs::path log_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+TEST(HeadlessRun, AServerGivenByUrlServesTheWholeRoad) {
+    const fs::path dir = RunDir();
+    StandaloneServer server(dir / "server");
+    ASSERT_GT(server.port(), 0) << server.log();
+    GameRun run = RunGame("--headless --stage 0 --seconds 4 --server http://127.0.0.1:" +
+                          std::to_string(server.port()));
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ExpectStartupAndBead(run);
+    const std::string log = server.log();
+    for (const char* line : {"GET /game_config", "GET /myinfo", "GET /ticket work=useitem"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    EXPECT_FALSE(fs::exists(dir / "profile" / "gameserver.sqlite")) << "no server ran in-process";
+    fs::remove_all(dir);
+}
+
+TEST(HeadlessRun, TheLocalProfileKeepsOneAccountAcrossRuns) {
+    const fs::path dir = RunDir();
+    const fs::path profile = dir / "kept";
+    ASSERT_EQ(RunGame("--headless --lobby --seconds 1", profile).exitCode, 0);
+    ASSERT_EQ(RunGame("--headless --lobby --seconds 1", profile).exitCode, 0);
+    const nlohmann::json account = nlohmann::json::parse(ReadAll(profile / "account.json"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((profile / "gameserver.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT user_id FROM accounts", -1, &st, nullptr), SQLITE_OK);
+    std::vector<std::string> users;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        users.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].rfind("local-", 0), 0u) << users[0];
+    EXPECT_NE(account.dump().find(users[0]), std::string::npos) << account.dump();
+    fs::remove_all(dir);
+}
+
+TEST(HeadlessRun, AFailedOrCancelledSignInShowsTheToastAndQuitsThreeSecondsLater) {
+    for (const char* how : {"fail", "cancel"}) {
+        GameRun run = RunGame(std::string("--headless --seconds 10 --signin ") + how);
+        EXPECT_EQ(run.exitCode, 4) << how;
+        auto toasts = Events(run, "toast");
+        auto quits = Events(run, "app");
+        ASSERT_EQ(toasts.size(), 1u) << how;
+        EXPECT_EQ(toasts[0].at("text"), "Please Check Google Play Games Login");
+        ASSERT_EQ(quits.size(), 1u) << how;
+        EXPECT_EQ(quits[0].at("request"), "quit");
+        EXPECT_NEAR(quits[0].at("t").get<double>() - toasts[0].at("t").get<double>(), 3.0, 0.05);
+        EXPECT_TRUE(Events(run, "request").empty());
+    }
+    GameRun korean = RunGame("--headless --seconds 10 --signin cancel --lang ko");
+    ASSERT_EQ(Events(korean, "toast").size(), 1u);
+    EXPECT_EQ(Events(korean, "toast")[0].at("text"), "구글플레이게임을 활성화 하세요!");
 }
 
 TEST(HeadlessRun, AStageRunLongEnoughIsClearedUnsteered) {
@@ -75,7 +233,9 @@ TEST(HeadlessRun, AStageRunLongEnoughIsClearedUnsteered) {
 
 TEST(HeadlessRun, BadArgumentsAreRefusedWithAReason) {
     for (const char* args : {"--headless --stage 200", "--headless --frames -3", "--headless --wat",
-                             "--headless --frames 3 --seconds 2"}) {
+                             "--headless --frames 3 --seconds 2", "--headless --server ftp://host/",
+                             "--headless --server http://host/?a=1", "--headless --server http:///",
+                             "--headless --signin maybe"}) {
         GameRun run = RunGame(args);
         EXPECT_EQ(run.exitCode, 2) << args;
     }

@@ -1,0 +1,262 @@
+// The real scene, headless, against the reference server started in-process in a temporary profile:
+// sign-in, the start-up chain, the lobby, and the play button spending its bead on the server.
+#include "app/GameScene.h"
+#include "app/GameSession.h"
+#include "flow/GameController.h"
+#include "gameserver/EmbeddedServer.h"
+#include "lobby/ToastManager.h"
+#include "lobby/UIManager.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Text.h"
+#include "server/APIManager.h"
+#include "server/GameData.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace tv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPlayer = "e2e-player";
+constexpr const char* kNoBead = "No Have Bead ! Try to but magic bead !";
+
+class ServerSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("turrevane-e2e-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // The shipped economy without the free-play window of new accounts, so every start costs a bead.
+        std::ifstream in(fs::path(TURREVANE_ASSETS_DIR) / "economy.json");
+        nlohmann::json economy = nlohmann::json::parse(in);
+        economy["new_account"]["free_play"] = false;
+        std::ofstream(dir / "economy.json") << economy.dump(2);
+    }
+
+    void TearDown() override {
+        runner.reset();
+        scene.reset();
+        UIManager::useItemRequest = {};
+        session.reset();
+        GameData::ResetForTests();
+        fs::remove_all(dir);
+    }
+
+    // Sets the run up as the executable does and builds the scene; its first frame signs in.
+    void Start(const std::string& signIn = {}) {
+        GameData::ResetForTests();
+        SessionOptions options;
+        options.profile = dir / "profile";
+        options.assets = TURREVANE_ASSETS_DIR;
+        options.economyFile = dir / "economy.json";
+        options.player = kPlayer;
+        options.signIn = signIn;
+        options.language = "en";
+        std::string error;
+        session = GameSession::Open(options, error);
+        ASSERT_TRUE(session) << error;
+        scene = std::make_unique<Scene>();
+        GameSceneDef def{LoadStageTableAsset(TURREVANE_ASSETS_DIR)};
+        def.connectToServer = true;
+        game = BuildGameScene(*scene, def);
+        ASSERT_TRUE(game.api && game.link);
+        game.api->onRequest = [this](const APIManager::RequestNote& note) { notes.push_back(note); };
+        runner = std::make_unique<HeadlessRunner>(*scene, 1.0f / 60.0f);
+        GameSession::HoldClockForRequests(*runner);
+    }
+
+    // Runs until the lobby's play button takes a press.
+    void ReachLobby() {
+        ASSERT_TRUE(runner->RunUntil([this] { return runner->IsButtonInteractive("PlayButton"); }, 2.0));
+    }
+
+    // The paths of the requests sent so far, in order.
+    std::vector<std::string> Sent() const {
+        std::vector<std::string> out;
+        for (const auto& n : notes) {
+            if (!n.done) {
+                out.push_back(n.path);
+            }
+        }
+        return out;
+    }
+    long SentCount(const std::string& path) const {
+        const std::vector<std::string> sent = Sent();
+        return std::count(sent.begin(), sent.end(), path);
+    }
+    const APIManager::RequestNote* LastReply(const std::string& path) const {
+        for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+            if (it->done && it->path == path) {
+                return &*it;
+            }
+        }
+        return nullptr;
+    }
+    bool Toasted(const std::string& text) const {
+        const auto& shown = game.toasts->shown;
+        return std::find(shown.begin(), shown.end(), text) != shown.end();
+    }
+
+    // The account's bead count as the server keeps it; -1 when it has no such account.
+    int ServerBeads() {
+        sqlite3* db = nullptr;
+        int value = -1;
+        const std::string file = session->embeddedServer()->DatabaseFile().string();
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db,
+                                   "SELECT i.count FROM items i JOIN accounts a ON a.id = i.account "
+                                   "WHERE a.user_id = ?1 AND i.item_id = 500",
+                                   -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, kPlayer, -1, SQLITE_STATIC);
+                if (sqlite3_step(st) == SQLITE_ROW) {
+                    value = sqlite3_column_int(st, 0);
+                }
+            } else {
+                ADD_FAILURE() << sqlite3_errmsg(db);
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return value;
+    }
+
+    // Spends every bead of the account through the protocol, as another device of the player would.
+    void SpendServerBeads() {
+        for (int left = ServerBeads(); left > 0; --left) {
+            game.api->APICalls_UseItem(500);
+            runner->RunFrames(2);
+        }
+        ASSERT_EQ(ServerBeads(), 0);
+    }
+    // Buys one bead with gold, as the shop does.
+    void BuyBead() {
+        const int before = ServerBeads();
+        game.api->APICalls_GoldToItem(501, 1);
+        runner->RunFrames(2);
+        ASSERT_EQ(ServerBeads(), before + 1);
+    }
+
+    int ClientBeads() const { return GameData::Instance().SkillItemCount(DetailShop_TYPE::TICKET); }
+
+    fs::path dir;
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<Scene> scene;
+    GameScene game;
+    std::unique_ptr<HeadlessRunner> runner;
+    std::vector<APIManager::RequestNote> notes;
+};
+
+TEST_F(ServerSceneTest, SignInLoadsTheAccountAndThePlayPressSpendsOneBeadOnTheServer) {
+    Start();
+    ReachLobby();
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"game_config", "myinfo"}));
+    ASSERT_TRUE(LastReply("myinfo"));
+    EXPECT_EQ(LastReply("myinfo")->result, "SUCCESS");
+    const GameData& data = GameData::Instance();
+    EXPECT_TRUE(data.GOOGLE_PLAY);
+    EXPECT_EQ(data.USER_ID, kPlayer);
+    EXPECT_FALSE(GameData::API_AUTHKEY.empty()) << "my-info issues the sign key";
+    EXPECT_TRUE(game.controller->FirstMyInfoDone);
+    EXPECT_FALSE(game.controller->GameObject_Loading->activeSelf());
+    EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, std::to_string(data.USER_GOLD));
+    EXPECT_EQ(GameController::gameState, GameState::MENU);
+    const int beads = ServerBeads();
+    ASSERT_GT(beads, 0);
+    EXPECT_EQ(ClientBeads(), beads);
+
+    ASSERT_TRUE(runner->PressButton("PlayButton"));
+    const double pressed = runner->elapsed();
+    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+    EXPECT_NEAR(runner->elapsed() - pressed, 3.0, 0.05);
+    ASSERT_TRUE(LastReply("ticket"));
+    EXPECT_EQ(LastReply("ticket")->result, "SUCCESS");
+    EXPECT_EQ(ServerBeads(), beads - 1);
+    EXPECT_EQ(ClientBeads(), beads - 1);
+    EXPECT_FALSE(GameData::Tickettokean.empty()) << "the bead reply issues the run's token";
+    EXPECT_EQ(SentCount("ticket"), 1);
+}
+
+TEST_F(ServerSceneTest, ABeadTheServerRefusesShowsTheToastAndLeavesPlayPressable) {
+    Start();
+    ReachLobby();
+    SpendServerBeads();
+    // This client's count is stale, as after a start on another device.
+    GameData::Instance().DicSkillItemList[DetailShop_TYPE::TICKET] = 2;
+
+    ASSERT_TRUE(runner->PressButton("PlayButton"));
+    runner->RunFor(0.2);
+    ASSERT_TRUE(LastReply("ticket"));
+    EXPECT_EQ(LastReply("ticket")->result, "NO TICKET");
+    EXPECT_TRUE(Toasted(kNoBead));
+    EXPECT_EQ(GameController::playState, SetGameState::NONE);
+    EXPECT_TRUE(runner->IsButtonInteractive("PlayButton"));
+    runner->RunFor(2.0);
+    EXPECT_EQ(GameController::gameState, GameState::MENU);
+
+    BuyBead();
+    ASSERT_TRUE(runner->PressButton("PlayButton"));
+    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+    EXPECT_EQ(ServerBeads(), 0);
+}
+
+TEST_F(ServerSceneTest, WithNoBeadLeftPlayIsRefusedWithoutARequestAndWorksAfterABuy) {
+    Start();
+    ReachLobby();
+    SpendServerBeads();
+    // Back in the lobby: the lobby entry refreshes the account with my-info only.
+    game.controller->SetMenu();
+    ReachLobby();
+    EXPECT_EQ(Sent().back(), "myinfo");
+    EXPECT_EQ(SentCount("game_config"), 1);
+    ASSERT_EQ(ClientBeads(), 0);
+    const long ticketsBefore = SentCount("ticket");
+
+    ASSERT_TRUE(runner->PressButton("PlayButton"));
+    runner->RunFor(0.2);
+    EXPECT_TRUE(Toasted(kNoBead));
+    EXPECT_EQ(SentCount("ticket"), ticketsBefore) << "no bead, no request";
+    runner->RunFor(1.0);
+    EXPECT_EQ(GameController::playState, SetGameState::NONE) << "the refusal releases the button after 1 s";
+
+    BuyBead();
+    EXPECT_EQ(ClientBeads(), 1);
+    ASSERT_TRUE(runner->PressButton("PlayButton"));
+    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+    EXPECT_EQ(ServerBeads(), 0);
+}
+
+TEST_F(ServerSceneTest, AFailedOrCancelledSignInShowsTheToastAndQuitsThreeSecondsLater) {
+    for (const char* signIn : {"fail", "cancel"}) {
+        SCOPED_TRACE(signIn);
+        Start(signIn);
+        runner->RunFor(0.5);
+        EXPECT_TRUE(Toasted("Please Check Google Play Games Login"));
+        EXPECT_FALSE(GameData::Instance().GOOGLE_PLAY);
+        EXPECT_TRUE(notes.empty()) << "nothing reaches the server";
+        EXPECT_FALSE(runner->IsButtonInteractive("PlayButton"));
+        EXPECT_EQ(Services::app().request(), AppRequest::None);
+        runner->RunFor(2.45);
+        EXPECT_EQ(Services::app().request(), AppRequest::None);
+        runner->RunFor(0.1);
+        EXPECT_EQ(Services::app().request(), AppRequest::Quit);
+        EXPECT_EQ(ServerBeads(), -1) << "no account was made";
+        TearDown();
+        SetUp();
+    }
+}
+
+} // namespace
+} // namespace tv::test
