@@ -1,5 +1,5 @@
-// Stands in for the game server until the request layer is wired in: a local account, and the
-// use-item request answered as the server would.
+// A scene without the game server, for scene tests and benchmarks of play: a local account, and
+// the use-item request answered as the server would. The game itself talks to a server.
 #pragma once
 
 #include <functional>

@@ -4,6 +4,7 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "snake/CameraMovement.h"
 
@@ -183,6 +184,58 @@ TEST_F(GameFlow, FloatingScoreTextsTakeTheirColourFromTheLobbyTable) {
     EXPECT_EQ(plus->color, game.ui->Colors[4].color);
     runner->RunFor(1.1);
     EXPECT_EQ(layer->childCount(), before) << "texts go after ScoreTime";
+}
+
+TEST_F(GameFlow, TheLobbyNumbersShowTheStageAndLightItsMarks) {
+    GameData::Instance().USER_CURRENT_LEVEL = 17;
+    GameData::Instance().USER_GOLD = 740;
+    runner->RunFrames(1);
+    gc().USER_DATA_UPDATE();
+    EXPECT_EQ(gc().LevelText->text, "Lv. 18");
+    EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, "740");
+    const auto& marks = gc().LevelBarGroups->transform().children();
+    ASSERT_EQ(marks.size(), 10u);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(marks[i]->gameObject()->GetComponent<Image>()->sprite, gc().SpriteBars[i <= 7 ? 0 : 1])
+            << i;
+    }
+}
+
+TEST_F(GameFlow, TheLoadingIndicatorCoversTheCastleViewWhileOneShowsAndInvokeStopEndsItTwoSecondsLater) {
+    GameObject* lobbyLoading = gc().GameObject_Loading.Get();
+    ASSERT_TRUE(lobbyLoading);
+    GameObject* castleLoading = scene->CreateGameObject("SimCity_Loading");
+    castleLoading->SetActive(false);
+    gc().SimCity_Loading = castleLoading;
+    GameObject* castleParent = scene->CreateGameObject("SimCityParent");
+    GameObject* castleView = scene->CreateGameObject("SimCity", &castleParent->transform());
+    gc().ScSimCity[1] = castleView->AddComponent<Behaviour>();
+    castleParent->SetActive(false);
+
+    gc().Loading_Start();
+    EXPECT_TRUE(lobbyLoading->activeSelf());
+    EXPECT_FALSE(runner->IsButtonInteractive("PlayButton")) << "the indicator takes the presses";
+    gc().InvokeStop();
+    runner->RunFor(1.9);
+    EXPECT_TRUE(lobbyLoading->activeSelf());
+    runner->RunFor(0.2);
+    EXPECT_FALSE(lobbyLoading->activeSelf());
+
+    castleParent->SetActive(true);
+    gc().Loading_Start();
+    EXPECT_TRUE(castleLoading->activeSelf());
+    EXPECT_FALSE(lobbyLoading->activeSelf());
+    gc().Loading_Stop();
+    EXPECT_FALSE(castleLoading->activeSelf());
+}
+
+TEST_F(GameFlow, TheUpgradeLockClearsHalfASecondAfterInvokeSetUpgradeOn) {
+    gc().isUpgrade = true;
+    gc().InvokeSetUpgradeOn();
+    runner->RunFor(0.45);
+    EXPECT_TRUE(gc().isUpgrade);
+    runner->RunFor(0.1);
+    EXPECT_FALSE(gc().isUpgrade);
 }
 
 } // namespace
