@@ -11,9 +11,15 @@
 #include "lobby/ToastManager.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/render/Screen.h"
 #include "platform/services/Services.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
+
+#if TURREVANE_SCREENSHOTS
+#include "app/art/ArtRecipes.h"
+#include "platform/sdl/Offscreen.h"
+#endif
 
 #include <charconv>
 #include <cstdio>
@@ -40,6 +46,9 @@ constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNeverPlayed = 3;
 constexpr int kExitSignInFailed = 4;
+// The size a screenshot is drawn at.
+constexpr int kShotWidth = 540;
+constexpr int kShotHeight = 960;
 
 struct Options {
     bool headless = false;
@@ -54,18 +63,21 @@ struct Options {
     std::optional<long> frames;
     std::optional<double> seconds;
     std::string trace;
+    std::string screenshot;
     std::string assets = TURREVANE_ASSETS_DIR;
 };
 
 void Usage() {
     std::cerr << "usage: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
                  "                 [--server URL] [--signin fail|cancel] [--lang CODE] [--lobby]\n"
-                 "                 [--frames N | --seconds T] [--trace FILE] [--assets DIR]\n"
+                 "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
+                 "                 [--assets DIR]\n"
                  "  --server URL   play against this game server (http:// or https://); without it the\n"
                  "                 reference server runs in-process with its database in the profile\n"
                  "  --player ID    sign in as this account id; otherwise the profile's own account\n"
                  "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
                  "  --lobby        stay in the lobby instead of pressing play\n"
+                 "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
                  "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
                  "             4 quit after a failed or cancelled sign-in\n";
 }
@@ -169,6 +181,17 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
             }
             o.trace = v;
+        } else if (arg == "--screenshot") {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: --screenshot takes a PNG file\n";
+                return std::nullopt;
+            }
+#if TURREVANE_SCREENSHOTS
+            o.screenshot = v;
+#else
+            std::cerr << "turrevane: this build draws no screenshots (no desktop backend)\n";
+            return std::nullopt;
+#endif
         } else if (arg == "--assets") {
             if (!value(v)) {
                 return std::nullopt;
@@ -222,6 +245,10 @@ int RunHeadless(const Options& o, char** argv) {
     tv::AppRequest asked = tv::AppRequest::None;
     {
         tv::GameData::Instance().USER_CURRENT_LEVEL = o.stage;
+        if (!o.screenshot.empty()) {
+            // Lay the screen out at the shot's size from the first frame.
+            tv::Screen::SetResolution(kShotWidth, kShotHeight);
+        }
         tv::Scene scene;
         tv::GameSceneDef def{table};
         def.connectToServer = true;
@@ -264,6 +291,15 @@ int RunHeadless(const Options& o, char** argv) {
                   << " score=" << tv::GameController::SCORE.value()
                   << " percent=" << (game.controller ? game.controller->Percent : 0.0f)
                   << " frames=" << runner.framesRun() << " signedIn=" << (signedIn ? "yes" : "no") << "\n";
+#if TURREVANE_SCREENSHOTS
+        if (!o.screenshot.empty()) {
+            tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
+            if (!tv::sdl::RenderSceneToPng(scene, kShotWidth, kShotHeight, o.screenshot)) {
+                std::cerr << "turrevane: cannot write the screenshot " << o.screenshot << "\n";
+                exitCode = kExitRunFailed;
+            }
+        }
+#endif
     }
     // Saves the preferences and stops the in-process server.
     session.reset();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <signal.h>
 #include <spawn.h>
@@ -34,10 +35,8 @@ fs::path RunDir() {
 }
 
 std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file);
-    std::string text;
-    std::getline(in, text, '\0');
-    return text;
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Runs the game with args; the profile is kept across runs of one test when given.
@@ -230,6 +229,24 @@ TEST(HeadlessRun, AStageRunLongEnoughIsClearedUnsteered) {
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back().at("to"), "GAMECLEAR");
 }
+
+#if TURREVANE_SCREENSHOTS
+TEST(HeadlessRun, AScreenshotIsThePngOfTheRunsLastFrame) {
+    const fs::path dir = RunDir();
+    fs::create_directories(dir);
+    const fs::path shot = dir / "lobby.png";
+    GameRun run = RunGame("--headless --lobby --seconds 1 --screenshot " + shot.string());
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    const std::string png = ReadAll(shot);
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(
+        RunGame("--headless --lobby --seconds 1 --screenshot " + (dir / "no" / "such" / "x.png").string())
+            .exitCode,
+        1);
+    fs::remove_all(dir);
+}
+#endif
 
 TEST(HeadlessRun, BadArgumentsAreRefusedWithAReason) {
     for (const char* args : {"--headless --stage 200", "--headless --frames -3", "--headless --wat",
