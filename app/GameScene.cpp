@@ -25,6 +25,8 @@
 #include "server/APIManager.h"
 #include "server/ServerLink.h"
 #include "services/SoundManager.h"
+#include "app/sound/SoundRecipes.h"
+#include "platform/audio/AudioClip.h"
 #include "snake/CameraMovement.h"
 #include "snake/CameraResolution.h"
 #include "snake/SnakeMovement.h"
@@ -194,6 +196,11 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     for (const char* group : {"BGM", "MainGame", "SimCity"}) {
         scene.CreateGameObject(group, &soundObject->transform());
     }
+    // Without a mixer the clips need only their lengths, which cost nothing to make.
+    if (!AudioClipRegistry::Shared().Contains("LobbyBgm")) {
+        sound::RegisterSoundClips(AudioClipRegistry::Shared(), false);
+    }
+    sound::BuildSoundObjects(*soundObject, AudioClipRegistry::Shared());
 
     // Camera.
     GameObject* cameraObject = scene.CreateGameObject("Main Camera", root);

@@ -1,6 +1,8 @@
 // The game executable. Headless mode plays a stage with no window on a virtual clock, against the
 // reference game server started in-process or against the server given by --server.
 //
+// Without --headless it opens the desktop window.
+//
 // Exit status: 0 the run ended (its time ran out, or the game quit after signing in); 1 the run could
 // not be set up (profile, assets, trace file, game server); 2 a bad command line; 3 the play button
 // never became pressable; 4 the game quit because the sign-in failed or was cancelled.
@@ -16,9 +18,17 @@
 #include "server/APIManager.h"
 #include "server/GameData.h"
 
+#include "app/sound/SoundRecipes.h"
+#include "platform/audio/AudioClip.h"
+#include "snake/CameraResolution.h"
+
 #if TURREVANE_SCREENSHOTS
 #include "app/art/ArtRecipes.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/sdl/Offscreen.h"
+#include "platform/sdl/SdlAudioBackend.h"
+#include "platform/sdl/SdlVibration.h"
+#include "platform/sdl/SdlWindow.h"
 #endif
 
 #include <charconv>
@@ -68,7 +78,9 @@ struct Options {
 };
 
 void Usage() {
-    std::cerr << "usage: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
+    std::cerr << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
+                 "       opens the game's window (the mouse is the finger, Escape is back)\n"
+                 "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
                  "                 [--server URL] [--signin fail|cancel] [--lang CODE] [--lobby]\n"
                  "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
                  "                 [--assets DIR]\n"
@@ -207,11 +219,96 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         std::cerr << "turrevane: give --frames or --seconds, not both\n";
         return std::nullopt;
     }
+    if (!o.headless && (o.frames || !o.trace.empty() || !o.screenshot.empty() || o.lobby)) {
+        std::cerr << "turrevane: --frames, --trace, --screenshot and --lobby need --headless\n";
+        return std::nullopt;
+    }
     if (o.profile.empty()) {
         o.profile = DefaultProfile();
     }
     return o;
 }
+
+tv::SessionOptions SessionOptionsOf(const Options& o) {
+    tv::SessionOptions setup;
+    setup.profile = o.profile;
+    setup.assets = o.assets;
+    setup.serverUrl = o.server;
+    setup.player = o.player;
+    setup.signIn = o.signIn;
+    setup.language = o.language;
+    setup.appVersion = TURREVANE_VERSION;
+    setup.seed = o.seed;
+    return setup;
+}
+
+// Saves the preferences, stops the in-process server and, when the game asked for it, starts the
+// program again in place.
+int EndRun(std::unique_ptr<tv::GameSession>& session, tv::AppRequest asked, char** argv, int exitCode) {
+    session.reset();
+    if (asked == tv::AppRequest::Restart) {
+        std::cout.flush();
+        execv("/proc/self/exe", argv);
+        std::perror("turrevane: restart failed");
+        return kExitRunFailed;
+    }
+    return exitCode;
+}
+
+#if TURREVANE_SCREENSHOTS
+// The desktop game: a portrait window, the mouse as the finger, sound through the mixer.
+int RunWindowed(const Options& o, char** argv) {
+    const std::string table = tv::LoadStageTableAsset(o.assets);
+    if (table.empty()) {
+        std::cerr << "turrevane: no stage table in " << o.assets << "\n";
+        return kExitRunFailed;
+    }
+    std::string error;
+    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
+    if (!session) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
+    auto mixer = std::make_shared<tv::sdl::SdlAudioBackend>();
+    const bool withSound = mixer->ok();
+    if (withSound) {
+        tv::AudioOutput::SetBackend(mixer);
+    } else {
+        tv::Log::Error("no audio device: the game runs without sound");
+    }
+    tv::sound::RegisterSoundClips(tv::AudioClipRegistry::Shared(), withSound);
+    tv::Services::SetVibration(std::make_shared<tv::sdl::SdlVibration>());
+
+    tv::AppRequest asked = tv::AppRequest::None;
+    int exitCode = 0;
+    {
+        tv::Scene scene;
+        tv::GameSceneDef def{table};
+        def.connectToServer = true;
+        tv::GameScene game = tv::BuildGameScene(scene, def);
+
+        tv::sdl::WindowOptions window;
+        window.seconds = o.seconds.value_or(0.0);
+        window.onResize = [&game](tv::Scene&, int width, int height) {
+            if (game.camera) {
+                tv::CameraResolution::Fit(*game.camera, width, height);
+            }
+        };
+        window.shouldQuit = [&asked] {
+            asked = tv::Services::app().request();
+            return asked != tv::AppRequest::None;
+        };
+        exitCode = tv::sdl::RunWindow(scene, window) == 0 ? 0 : kExitRunFailed;
+        if (asked == tv::AppRequest::Quit && !tv::GameData::Instance().GOOGLE_PLAY) {
+            exitCode = kExitSignInFailed;
+        }
+        tv::Services::app().ClearRequest();
+    }
+    tv::AudioOutput::SetBackend(nullptr);
+    return EndRun(session, asked, argv, exitCode);
+}
+#endif
 
 int RunHeadless(const Options& o, char** argv) {
     const std::string table = tv::LoadStageTableAsset(o.assets);
@@ -225,17 +322,8 @@ int RunHeadless(const Options& o, char** argv) {
         return kExitRunFailed;
     }
 
-    tv::SessionOptions setup;
-    setup.profile = o.profile;
-    setup.assets = o.assets;
-    setup.serverUrl = o.server;
-    setup.player = o.player;
-    setup.signIn = o.signIn;
-    setup.language = o.language;
-    setup.appVersion = TURREVANE_VERSION;
-    setup.seed = o.seed;
     std::string error;
-    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(setup, error);
+    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
     if (!session) {
         std::cerr << "turrevane: " << error << "\n";
         return kExitRunFailed;
@@ -301,15 +389,7 @@ int RunHeadless(const Options& o, char** argv) {
         }
 #endif
     }
-    // Saves the preferences and stops the in-process server.
-    session.reset();
-    if (asked == tv::AppRequest::Restart) {
-        std::cout.flush();
-        execv("/proc/self/exe", argv);
-        std::perror("turrevane: restart failed");
-        return kExitRunFailed;
-    }
-    return exitCode;
+    return EndRun(session, asked, argv, exitCode);
 }
 
 } // namespace
@@ -320,8 +400,12 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (!options->headless) {
-        std::cerr << "turrevane: the desktop window is not built yet; run with --headless\n";
+#if TURREVANE_SCREENSHOTS
+        return RunWindowed(*options, argv);
+#else
+        std::cerr << "turrevane: this build has no desktop backend; run with --headless\n";
         return kExitUsage;
+#endif
     }
     return RunHeadless(*options, argv);
 }

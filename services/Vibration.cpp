@@ -2,6 +2,8 @@
 
 #include "services/SoundManager.h"
 
+#include "platform/services/Services.h"
+
 namespace tv {
 
 namespace {
@@ -16,9 +18,9 @@ void Vibration::Vibrate(int milliseconds) {
     if (!sound || !sound->infoSetting.bVibrate) {
         return;
     }
-    if (VibrationService* device = Bound()) {
-        device->Vibrate(milliseconds);
-    }
+    // A device bound here wins; otherwise the app's vibration service buzzes.
+    VibrationService* device = Bound() ? Bound() : &Services::vibration();
+    device->Vibrate(milliseconds);
 }
 
 VibrationService* Vibration::Bind(VibrationService* service) {

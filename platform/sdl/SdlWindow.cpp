@@ -170,11 +170,15 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
                                              options.seconds) {
                 running = false;
             }
-            if (!vsynced && capPeriod > 0.0) {
+            // A display may accept vsync and still not wait (no monitor, some compositors), so
+            // even with vsync a frame is held to half the cap period: high refresh rates keep their
+            // pace and a loop that does not wait cannot spin.
+            const double period = vsynced ? capPeriod * 0.5 : capPeriod;
+            if (period > 0.0) {
                 const double spent =
                     static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(frequency);
-                if (spent < capPeriod) {
-                    SDL_Delay(static_cast<Uint32>((capPeriod - spent) * 1000.0));
+                if (spent < period) {
+                    SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
                 }
             }
         }

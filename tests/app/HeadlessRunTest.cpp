@@ -256,7 +256,20 @@ TEST(HeadlessRun, BadArgumentsAreRefusedWithAReason) {
         GameRun run = RunGame(args);
         EXPECT_EQ(run.exitCode, 2) << args;
     }
-    EXPECT_EQ(RunGame("--frames 3").exitCode, 2) << "without --headless there is no window yet";
+    EXPECT_EQ(RunGame("--frames 3").exitCode, 2) << "the run options of a headless run need --headless";
+}
+
+TEST(WindowRun, OpensPlaysAndClosesOnTheDummyDisplay) {
+    const fs::path dir = RunDir();
+    fs::create_directories(dir);
+    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(TURREVANE_EXE) +
+                                " --seconds 1 --profile " + (dir / "profile").string() + " > " +
+                                (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string();
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadAll(dir / "err.txt");
+    EXPECT_NE(ReadAll(dir / "err.txt").find("game server: http://127.0.0.1:"), std::string::npos);
+    fs::remove_all(dir);
 }
 
 } // namespace
