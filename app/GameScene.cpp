@@ -3,6 +3,12 @@
 #include "app/SceneValues.h"
 #include "field/BGImageManager.h"
 #include "field/BlocksManager.h"
+#include "field/AutoDestroy.h"
+#include "field/Obstacles.h"
+#include "platform/render/Animator.h"
+#include "platform/render/ParticleEmitter.h"
+#include "snake/CheckBox.h"
+#include "snake/HitBoxBehavior.h"
 #include "field/FoodManager.h"
 #include "field/LevelDesign.h"
 #include "flow/GameController.h"
@@ -103,6 +109,7 @@ GameObject* BuildBodyTemplate(Scene& scene) {
                                                     : RigidbodyConstraints2D::None);
     auto* circle = part->AddComponent<CircleCollider2D>();
     circle->SetRadius(scene::kPartRadius);
+    part->AddComponent<HitBoxBehavior>();
 
     // Child 0: the head effect, a soft glow shown on the head.
     GameObject* effect = scene.CreateGameObject("HeadEffect", &part->transform());
@@ -125,7 +132,125 @@ GameObject* BuildBodyTemplate(Scene& scene) {
     box->SetSize(scene::kCheckBoxSize);
     box->SetOffset(scene::kCheckBoxOffset);
     box->SetIsTrigger(true);
+    checkBox->AddComponent<CheckBox>();
     return part;
+}
+
+// A burst of puffs where a block breaks or the head is lost.
+ParticleEmitter* Burst(GameObject& object, Color colour) {
+    auto* burst = object.AddComponent<ParticleEmitter>();
+    burst->burstCount = 14;
+    burst->startLifetime = 0.45f;
+    burst->startSpeed = 2.5f;
+    burst->speedVariation = 1.0f;
+    burst->startColor = colour;
+    burst->endColor = Color(colour.r, colour.g, colour.b, 0.0f);
+    burst->startSize = 0.18f;
+    burst->duration = 0.5f;
+    return burst;
+}
+
+// The numbered block: tinted body, outlined number, creature animation, burst and a hanging bar.
+GameObject* BuildBlockTemplate(Scene& scene) {
+    GameObject* block = scene.CreateTemplate("Block");
+    block->SetTag("Box");
+    block->transform().SetLocalScale({scene::kBlockTemplateScale, scene::kBlockTemplateScale, 1.0f});
+    auto* renderer = block->AddComponent<SpriteRenderer>();
+    renderer->sprite = "block_00";
+    renderer->SetSortingOrder(scene::kBlockSortingOrder);
+    block->AddComponent<BoxCollider2D>()->SetSize({1.0f, 1.0f});
+    // A slightly smaller trigger lets overlapping spawned objects sort themselves out.
+    auto* overlap = block->AddComponent<BoxCollider2D>();
+    overlap->SetSize({0.96f, 0.96f});
+    overlap->SetIsTrigger(true);
+    auto* animator = block->AddComponent<Animator>();
+    animator->AddState({"Idle", 1.0f, {}, true, 1.0f});
+    for (const char* face : {"CommonMonster01", "CommonMonster02", "Monster01", "Monster02", "Monster03",
+                             "Monster04", "Monster05", "Monster06", "Monster07", "Monster08", "Monster09",
+                             "Monster10"}) {
+        animator->AddState({face, 1.0f, {}, true, 1.0f});
+        animator->AddTransition({}, face, face);
+    }
+    block->AddComponent<AutoDestroy>()->maxLifeForRed = scene::kMaxLifeForRed;
+
+    GameObject* text = scene.CreateGameObject("Block Text", &block->transform());
+    auto* label = text->AddComponent<TextLabel>();
+    label->fontSize = scene::kBlockTextSize;
+    label->outlineWidth = scene::kBlockTextOutline;
+    label->outlineColor = scene::kBlockTextOutlineColor;
+    label->SetSortingOrder(scene::kBlockSortingOrder + 2);
+    GameObject* particles = scene.CreateGameObject("Particle System", &block->transform());
+    Burst(*particles, Color(1.0f, 0.95f, 0.7f, 1.0f));
+
+    GameObject* bar = scene.CreateGameObject("Bar", &block->transform());
+    bar->SetTag("Bar");
+    bar->transform().SetLocalPosition({scene::kBarLocalPos.x, scene::kBarLocalPos.y, 0.0f});
+    auto* barSprite = bar->AddComponent<SpriteRenderer>();
+    barSprite->sprite = "bar";
+    barSprite->size = scene::kBarLocalSize;
+    barSprite->SetSortingOrder(scene::kBlockSortingOrder - 1);
+    bar->AddComponent<BoxCollider2D>()->SetSize(scene::kBarLocalSize);
+    bar->AddComponent<AutoDestroyBar>();
+    return block;
+}
+
+GameObject* BuildBarrierTemplate(Scene& scene) {
+    GameObject* barrier = scene.CreateTemplate("Barrier");
+    barrier->SetTag("Barrier");
+    barrier->transform().SetLocalScale({scene::kBarrierTemplateScale, scene::kBarrierTemplateScale, 1.0f});
+    auto* renderer = barrier->AddComponent<SpriteRenderer>();
+    renderer->sprite = "barrier_00";
+    renderer->size = scene::kBarrierSpriteSize;
+    renderer->SetSortingOrder(scene::kBlockSortingOrder);
+    barrier->AddComponent<BoxCollider2D>()->SetSize(scene::kBarrierSpriteSize);
+    auto* overlap = barrier->AddComponent<BoxCollider2D>();
+    overlap->SetSize(scene::kBarrierSpriteSize * 0.96f);
+    overlap->SetIsTrigger(true);
+    barrier->AddComponent<AutoDestroy>();
+    barrier->AddComponent<Barrier>();
+    return barrier;
+}
+
+GameObject* BuildRockTemplate(Scene& scene) {
+    GameObject* rock = scene.CreateTemplate("Rock");
+    rock->SetTag("Rock");
+    auto* renderer = rock->AddComponent<SpriteRenderer>();
+    renderer->sprite = "rock";
+    renderer->size = {scene::kRockSize, scene::kRockSize};
+    renderer->SetSortingOrder(scene::kBlockSortingOrder);
+    rock->AddComponent<BoxCollider2D>()->SetSize({scene::kRockSize * 0.85f, scene::kRockSize * 0.85f});
+    rock->AddComponent<AutoDestroy>();
+    rock->AddComponent<Rock>();
+    return rock;
+}
+
+GameObject* BuildWallTemplate(Scene& scene) {
+    GameObject* wall = scene.CreateTemplate("Wall");
+    wall->SetTag("Wall");
+    auto* renderer = wall->AddComponent<SpriteRenderer>();
+    renderer->sprite = "wall_soil_1";
+    renderer->size = scene::kWallSize;
+    renderer->SetSortingOrder(scene::kBlockSortingOrder);
+    wall->AddComponent<BoxCollider2D>()->SetSize(scene::kWallSize);
+    wall->AddComponent<AutoDestroy>();
+    return wall;
+}
+
+// The spawner's templates, per-chapter art and life ranges, and the group bars go to.
+void ConfigureBlocks(Scene& scene, BlocksManager& blocks, Transform* root) {
+    blocks.BlockPrefab01 = BuildBlockTemplate(scene);
+    blocks.BlockPrefab02 = BuildBarrierTemplate(scene);
+    blocks.BlockPrefab03 = BuildRockTemplate(scene);
+    blocks.BlockPrefab04 = BuildWallTemplate(scene);
+    blocks.distanceSnakeBarrier = scene::kDistanceSnakeBarrier;
+    for (int c = 0; c < BlocksManager::kChapters; ++c) {
+        const auto i = static_cast<size_t>(c);
+        blocks.SpriteDefence[i] = "barrier_" + TwoDigits(c);
+        blocks.SpriteBlock[i] = "block_" + TwoDigits(c);
+        blocks.BoxLifes[i] = {scene::kBoxLifeMinBase + c,
+                              scene::kBoxLifeMaxBase + scene::kBoxLifeMaxStep * c};
+    }
+    blocks.TrBarGroups = scene.CreateGameObject("BarGroups", root);
 }
 
 void SizeStageTables(LevelDesign& design, const std::string& table) {
@@ -262,6 +387,9 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     label->outlineWidth = 0.08f;
     label->SetSortingOrder(scene::kPartSortingOrder + 100);
     snake->PartsAmountTextMesh = label;
+    snakeObject->SetTag("SnakeManager");
+    GameObject* hitEffect = scene.CreateGameObject("SnakeParticle", root);
+    snake->SnakeParticle = Burst(*hitEffect, Color(1.0f, 0.45f, 0.35f, 1.0f));
     follow->snakeMovement = snake;
     bg->SM = snake;
     gc->SM = snake;
@@ -271,6 +399,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     GameObject* blocksObject = scene.CreateGameObject("BlocksManager", root);
     BlocksManager* blocks = blocksObject->AddComponent<BlocksManager>();
     blocks->SM = snake;
+    ConfigureBlocks(scene, *blocks, root);
     gc->BM = blocks;
     GameObject* foodObject = scene.CreateGameObject("FoodManager", root);
     gc->FM = foodObject->AddComponent<FoodManager>();

@@ -2,6 +2,7 @@
 
 #include "flow/GameController.h"
 #include "platform/core/Time.h"
+#include "snake/HitBoxBehavior.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,7 @@ RunTrace::RunTrace(const std::string& path) : wanted_(!path.empty()) {
 RunTrace::~RunTrace() {
     GameController::gameState.SetListener({});
     GameController::SCORE.SetListener({});
+    HitBoxBehavior::onHit = {};
 }
 
 void RunTrace::Write(const std::string& line) {
@@ -45,6 +47,17 @@ void RunTrace::Attach() {
             Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         }
     });
+    // Every part lost on an obstacle: what it was, a block's number after the hit, score, parts left.
+    HitBoxBehavior::onHit = [this](const HitBoxBehavior::Hit& hit) {
+        auto j = Base("damage");
+        j["tag"] = hit.tag;
+        if (hit.life >= 0) {
+            j["life"] = hit.life;
+        }
+        j["score"] = hit.score;
+        j["parts"] = hit.partsLeft;
+        Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    };
 }
 
 void RunTrace::Request(const APIManager::RequestNote& note) {

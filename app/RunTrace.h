@@ -1,5 +1,5 @@
-// The run trace: one JSON object per line for every game-state change, block hit, request, reply,
-// toast and quit.
+// The run trace: one JSON object per line for every game-state change, score rise, part lost on an
+// obstacle, request, reply, toast and quit.
 #pragma once
 
 #include "server/APIManager.h"

@@ -111,4 +111,37 @@ inline constexpr int kChapterCount = 21;
 // The scene's per-chapter copy: one entry per playable chapter.
 inline constexpr int kStageInfoCount = 20;
 
+// Blocks and obstacles. Rows and single blocks are placed this far (before the tall-screen third) plus
+// two column units ahead of the head: with the head 1.25 above the view's centre the row lands about
+// 2.5 units above the top edge of a 9:16 view, so it scrolls in with two seconds to steer.
+inline constexpr float kDistanceSnakeBarrier = 4.5f;
+// A row block is 1.4 units square after the spawner's 0.4 size factor: four of them fill the 5.6-unit
+// view with hair-line gaps, so a full row must be broken through.
+inline constexpr float kBlockTemplateScale = 3.5f;
+// Blocks, barriers and rocks draw below the snake (parts start at 10) and above the background.
+inline constexpr int kBlockSortingOrder = 5;
+// The number fills about half the block and keeps a dark outline on every colour of the range.
+inline constexpr float kBlockTextSize = 0.42f;
+inline constexpr float kBlockTextOutline = 0.05f;
+inline constexpr Color kBlockTextOutlineColor = Color::Hex(0x2A1E3A);
+// Blocks turn fully red from 50 on, the top of the last chapters' range.
+inline constexpr int kMaxLifeForRed = 50;
+// Block lives per chapter: chapter c draws from min 2 + c to max 10 + 3c. The first chapter's 1..10
+// lets four starting parts break the weakest block of a row; the last chapter reaches 67.
+inline constexpr int kBoxLifeMinBase = 2;
+inline constexpr int kBoxLifeMaxBase = 10;
+inline constexpr int kBoxLifeMaxStep = 3;
+// A barrier is a 1.2 x 0.45 slab after the 0.4 size factor: narrower than a column, so it can be
+// passed on either side.
+inline constexpr float kBarrierTemplateScale = 3.0f;
+inline constexpr Vector2 kBarrierSpriteSize{1.0f, 0.375f};
+// A rock is a 0.9-unit boulder, about two and a half heads across.
+inline constexpr float kRockSize = 0.9f;
+// A wall segment is one column wide and two units tall.
+inline constexpr Vector2 kWallSize{1.4f, 2.0f};
+// A bar hangs from a block's right edge down 0.6 of the block: thin enough to slip past, solid enough
+// to stop a sideways slide.
+inline constexpr Vector2 kBarLocalSize{0.06f, 0.6f};
+inline constexpr Vector2 kBarLocalPos{0.5f, -0.55f};
+
 } // namespace tv::scene

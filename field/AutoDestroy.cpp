@@ -1,0 +1,473 @@
+#include "field/AutoDestroy.h"
+
+#include "field/BlocksManager.h"
+#include "field/FoodManager.h"
+#include "field/Obstacles.h"
+#include "flow/GameController.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/random/Random.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/Screen.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLabel.h"
+#include "server/GameData.h"
+#include "snake/SnakeMovement.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tv {
+
+namespace {
+
+int RangeInclusive(int a, int b) {
+    return Random::Range(a, b + 1);
+}
+
+SnakeMovement* FindSnake(const GameObject& self) {
+    if (GameObject* manager = self.scene().FindWithTag("SnakeManager")) {
+        if (auto* snake = manager->GetComponent<SnakeMovement>()) {
+            return snake;
+        }
+    }
+    return BlocksManager::Instance ? BlocksManager::Instance->SM.Get() : nullptr;
+}
+
+bool IsBlockTag(const GameObject& o) {
+    return o.CompareTag("Box") || o.CompareTag("SimpleBox");
+}
+
+struct FaceRow {
+    const char* trigger;
+    float y0;
+};
+constexpr std::array<FaceRow, 20> kChapterFaces{{
+    {"Monster01", 0.0f},   {"Monster02", 0.25f},  {"Monster03", 0.05f}, {"Monster04", -0.2f},
+    {"Monster05", -0.35f}, {"Monster07", 0.0f},   {"Monster06", -0.1f}, {"Monster08", -0.21f},
+    {"Monster09", -0.2f},  {"Monster10", -0.25f}, {"Monster07", -0.1f}, {"Monster04", 0.0f},
+    {"Monster03", 0.0f},   {"Monster01", 0.0f},   {"Monster05", 0.0f},  {"Monster09", 0.0f},
+    {"Monster08", 0.0f},   {"Monster07", 0.0f},   {"Monster06", 0.0f},  {"Monster10", 0.0f},
+}};
+
+// Returns a pooled object to its pool, or destroys anything else.
+void ReturnOrDestroy(GameObject* object, const char* tagForPool, GameObjectPool* pool) {
+    if (pool && object->CompareTag(tagForPool)) {
+        pool->InActiveGameObject(object);
+    } else {
+        object->scene().Destroy(object);
+    }
+}
+
+// The booster pool of the food spawner; food pieces go back to its food pool once it has one.
+template <class Food>
+void ReturnFood(Food* food, GameObject* object) {
+    if constexpr (requires(Food & f) { f.foodPool.InActiveGameObject(object); }) {
+        if (food) {
+            food->foodPool.InActiveGameObject(object);
+        }
+    } else {
+        (void)food;
+        object->scene().Destroy(object);
+    }
+}
+
+} // namespace
+
+// ---- start ----
+
+void AutoDestroy::SetBoxSize() {
+    const int h = Screen::height();
+    if (h <= 0) {
+        return;
+    }
+    const float factor = (static_cast<float>(Screen::width()) / static_cast<float>(h)) / 0.5625f;
+    transform().SetLocalScale(transform().localScale() * factor);
+}
+
+int AutoDestroy::DrawLife(int kind, int minBoxLife, int maxBoxLife, int currentLife) {
+    const int lo = minBoxLife;
+    const int hi = maxBoxLife;
+    const int b = RangeInclusive(1, lo + 1);
+    switch (kind) {
+    case 1: {
+        const int floor = b <= lo / 2 ? b + b / 3 : b;
+        return RangeInclusive(floor, hi);
+    }
+    case 2:
+        return RangeInclusive(b, (hi + 1) / 2 - 1);
+    case 3:
+        return RangeInclusive(b / 3, (hi + 1) / 2 - 1);
+    default:
+        return currentLife;
+    }
+}
+
+AutoDestroy::Face AutoDestroy::FaceFor(int lifeNow, int chapter, int coin) {
+    if (lifeNow < 10) {
+        return coin == 0 ? Face{"CommonMonster01", 0.1f} : Face{"CommonMonster02", 0.0f};
+    }
+    const FaceRow& row = kChapterFaces[static_cast<size_t>(std::clamp(chapter, 0, 19))];
+    return {row.trigger, row.y0};
+}
+
+void AutoDestroy::Start() {
+    SetBoxSize();
+    isPasued = false;
+    SM = FindSnake(*gameObject());
+
+    BlocksManager* spawner = BlocksManager::Instance;
+    if (gameObject()->CompareTag("Barrier")) {
+        life = 1;
+    } else {
+        const int level = GameData::Instance().USER_CURRENT_LEVEL;
+        const int c = level >= 200 ? 19 : std::clamp(level / 10, 0, 19);
+        const BlocksManager::BoxLife range =
+            spawner ? spawner->BoxLifes[static_cast<size_t>(c)] : BlocksManager::BoxLife{};
+        life = DrawLife(HpKind, range.minBoxLife, range.maxBoxLife, life);
+    }
+
+    lifeForColor = static_cast<float>(life);
+    thisTextMesh = gameObject()->GetComponentInChildren<TextLabel>(true);
+    UpdateText();
+
+    const size_t children = static_cast<size_t>(transform().childCount());
+    ToDestroy.assign(children, {});
+    ToUnparent.assign(children, {});
+
+    if (spawner && spawner->barBarrier) {
+        StartCoroutine(EnableSomeBars());
+    } else {
+        DeleteToAllBar();
+    }
+
+    if (IsBlockTag(*gameObject())) {
+        SetBoxColor();
+        dontMove = false;
+        animator = gameObject()->GetComponent<Animator>();
+        const int chapter = spawner ? spawner->Chapter() : 0;
+        const Face face = FaceFor(life, chapter, life < 10 ? Random::Range(0, 2) : 0);
+        faceTrigger = face.trigger;
+        if (Animator* a = animator.Get()) {
+            a->SetTrigger(face.trigger);
+        }
+        for (const char* name : {"Block Text", "Particle System"}) {
+            if (Transform* child = transform().Find(name)) {
+                const Vector3 p = child->localPosition();
+                child->SetLocalPosition({p.x, p.y + face.y0, 0.0f});
+            }
+        }
+    }
+    initialPos = transform().position();
+}
+
+// ---- number and colour ----
+
+void AutoDestroy::UpdateText() {
+    if (TextLabel* text = thisTextMesh.Get()) {
+        text->text = std::to_string(life);
+    }
+}
+
+bool AutoDestroy::BoxColorFor(float v, int maxLifeForRed, Color& out) {
+    const float r = static_cast<float>(maxLifeForRed);
+    const int half = maxLifeForRed / 2;
+    auto rgb = [](int red, int green) {
+        return Color(static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f, 0.0f, 1.0f);
+    };
+    if (v > r) {
+        out = rgb(255, 0);
+    } else if (v >= static_cast<float>(half)) {
+        out = rgb(255, std::clamp(static_cast<int>((1.0f - v / r) * 510.0f), 0, 255));
+    } else if (v > 0.0f) {
+        out = rgb(std::clamp(static_cast<int>(v * 510.0f / r), 0, 255), 255);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void AutoDestroy::SetBoxColor() {
+    auto* renderer = gameObject()->GetComponent<SpriteRenderer>();
+    Color c;
+    if (renderer && maxLifeForRed > 0 && BoxColorFor(lifeForColor, maxLifeForRed, c)) {
+        renderer->color = c;
+    }
+}
+
+// ---- every frame ----
+
+void AutoDestroy::Remove(GameObject* object) {
+    BlocksManager* spawner = BlocksManager::Instance;
+    if (spawner && object->CompareTag("Wall")) {
+        spawner->WallPool.InActiveGameObject(object);
+    } else if (spawner && object->CompareTag("Barrier")) {
+        spawner->Barrier02Pool.InActiveGameObject(object);
+    } else if (spawner && object->CompareTag("Rock")) {
+        spawner->RockPool.InActiveGameObject(object);
+    } else {
+        Destroy(object);
+    }
+}
+
+void AutoDestroy::Update() {
+    if (dontMove) {
+        transform().SetPosition(initialPos);
+    }
+    if (SnakeMovement* snake = SM.Get(); snake && snake->head()) {
+        if (transform().position().y - snake->head()->transform().position().y < -kBelowHead) {
+            Remove(gameObject());
+            return;
+        }
+    }
+    lifeForColor = static_cast<float>(life);
+    if (life > 0) {
+        return;
+    }
+    if (IsBlockTag(*gameObject())) {
+        if (auto* renderer = gameObject()->GetComponent<SpriteRenderer>()) {
+            renderer->SetEnabled(false);
+        }
+        if (TextLabel* text = thisTextMesh.Get()) {
+            text->SetEnabled(false);
+        }
+        if (auto* box = gameObject()->GetComponent<BoxCollider2D>()) {
+            box->SetEnabled(false);
+        }
+        if (auto* burst = gameObject()->GetComponentInChildren<ParticleEmitter>(true)) {
+            if (!burst->isPlaying()) {
+                burst->Play();
+            }
+        }
+        if (!isBursting_) {
+            isBursting_ = true;
+            StartCoroutine(CheckDestory());
+        }
+    } else {
+        Destroy(gameObject());
+    }
+}
+
+// ---- bars ----
+
+Coroutine AutoDestroy::CheckDestory() {
+    while (true) {
+        Transform* bar = nullptr;
+        for (int i = 0; i < transform().childCount(); ++i) {
+            Transform* child = transform().GetChild(i);
+            if (child->gameObject()->CompareTag("Bar")) {
+                bar = child;
+                break;
+            }
+        }
+        if (!bar) {
+            break;
+        }
+        BlocksManager* spawner = BlocksManager::Instance;
+        GameObject* group = spawner ? spawner->TrBarGroups.Get() : nullptr;
+        if (group) {
+            bar->SetParent(&group->transform());
+        } else {
+            bar->SetParent(nullptr);
+        }
+        co_await WaitForFixedUpdate{};
+    }
+    Destroy(gameObject());
+}
+
+Coroutine AutoDestroy::EnableSomeBars() {
+    BlocksManager* spawner = BlocksManager::Instance;
+    const float w = SnakeMovement::ViewHalfWidth();
+    const float barPercent = spawner ? spawner->BarPercent : 0.0f;
+    for (int i = 0; i < transform().childCount(); ++i) {
+        Transform* child = transform().GetChild(i);
+        if (!child->gameObject()->CompareTag("Bar")) {
+            continue;
+        }
+        const int r = RangeInclusive(0, 100);
+        const size_t slot = static_cast<size_t>(i);
+        if (barPercent >= static_cast<float>(r)) {
+            Vector3 p = child->position();
+            p.x = std::clamp(p.x, 1.0f - w, std::max(1.0f - w, w - 1.0f));
+            child->SetPosition(p);
+            if (slot < ToUnparent.size()) {
+                ToUnparent[slot] = child->gameObject();
+            }
+        } else if (slot < ToDestroy.size()) {
+            ToDestroy[slot] = child->gameObject();
+        }
+        co_await WaitForSeconds{0.01f};
+    }
+
+    const GameController* gc = GameController::Instance;
+    const bool early = !gc || gc->Percent < 0.8f;
+    GameObject* group = BlocksManager::Instance ? BlocksManager::Instance->TrBarGroups.Get() : nullptr;
+    for (size_t i = 0; i < ToUnparent.size(); ++i) {
+        if (GameObject* keep = ToUnparent[i].Get()) {
+            if (early && group) {
+                keep->transform().SetParent(&group->transform());
+            } else {
+                Destroy(keep);
+            }
+        }
+        if (GameObject* drop = ToDestroy[i].Get()) {
+            Destroy(drop);
+        }
+    }
+    if (group) {
+        Transform& bars = group->transform();
+        std::vector<GameObject*> close;
+        for (int a = 0; a < bars.childCount(); ++a) {
+            for (int b = 0; b < bars.childCount(); ++b) {
+                if (a != b && Vector2::Distance(bars.GetChild(a)->position().xy(),
+                                                bars.GetChild(b)->position().xy()) <= 1.0f) {
+                    close.push_back(bars.GetChild(a)->gameObject());
+                    break;
+                }
+            }
+        }
+        for (GameObject* o : close) {
+            Destroy(o);
+        }
+    }
+}
+
+void AutoDestroy::DeleteToAllBar() {
+    std::vector<GameObject*> bars;
+    for (int i = 0; i < transform().childCount(); ++i) {
+        GameObject* child = transform().GetChild(i)->gameObject();
+        if (child->CompareTag("Bar")) {
+            bars.push_back(child);
+        }
+    }
+    for (GameObject* bar : bars) {
+        Destroy(bar);
+    }
+}
+
+// ---- overlaps ----
+
+void AutoDestroy::OnTriggerEnter2D(Collider2D* otherCollider) {
+    GameObject* other = otherCollider ? otherCollider->gameObject() : nullptr;
+    if (!other || other->isDestroyPending()) {
+        return;
+    }
+    GameObject* self = gameObject();
+    BlocksManager* spawner = BlocksManager::Instance;
+    GameObjectPool* barriers = spawner ? &spawner->Barrier02Pool : nullptr;
+    FoodManager* food = FoodManager::Instance;
+    auto booster = [&] {
+        if (food) {
+            food->boosterPool.InActiveGameObject(other);
+        }
+    };
+    const std::string& me = self->tag();
+    const std::string& it = other->tag();
+    if (me == "Wall") {
+        if (it == "Box" || it == "Bar") {
+            Destroy(other);
+        } else if (it == "SimpleBox") {
+            if (!other->GetComponent<MoveObj>()) {
+                Destroy(other);
+            }
+        } else if (it == "Booster") {
+            booster();
+        }
+    } else if ((me == "Box" || me == "SimpleBox") && it == "SimpleBox") {
+        Destroy(other);
+    } else if ((me == "SimpleBox" || me == "Box") && it == "Barrier") {
+        ReturnOrDestroy(other, "Barrier", barriers);
+    } else if (me == "Box" && it == "Food") {
+        ReturnFood(food, other);
+    } else if (me == "Box" && it == "Booster") {
+        booster();
+    } else if (me == "Food" && it == "Barrier") {
+        ReturnOrDestroy(other, "Barrier", barriers);
+    } else if ((me == "Food" || me == "Barrier" || me == "Bar" || me == "Booster") && it == "Bar") {
+        Destroy(other);
+    } else if (me == "Bar" && it == "Booster") {
+        booster();
+    }
+
+    if (it == "FireBall") {
+        if (me == "Box" || me == "SimpleBox") {
+            Destroy(other);
+            Destroy(self);
+        } else if (me == "Barrier" || me == "Rock") {
+            Destroy(other);
+            Remove(self);
+        } else if (me == "Wall") {
+            Destroy(other);
+        }
+    }
+}
+
+void AutoDestroy::OnCollisionEnter2D(const Collision2D& collision) {
+    GameObject* other = collision.gameObject;
+    if (!other || other->isDestroyPending()) {
+        return;
+    }
+    BlocksManager* spawner = BlocksManager::Instance;
+    FoodManager* food = FoodManager::Instance;
+    const std::string& me = gameObject()->tag();
+    const std::string& it = other->tag();
+    if (me == "Wall") {
+        if (it == "Box" || it == "Bar") {
+            Destroy(other);
+        } else if (it == "SimpleBox") {
+            if (!other->GetComponent<MoveObj>()) {
+                Destroy(other);
+            }
+        } else if (it == "Booster" && food) {
+            food->boosterPool.InActiveGameObject(other);
+        }
+    } else if ((me == "Box" || me == "SimpleBox") && it == "SimpleBox") {
+        Destroy(other);
+    } else if (me == "Box" && it == "Barrier") {
+        ReturnOrDestroy(other, "Barrier", spawner ? &spawner->Barrier02Pool : nullptr);
+    } else if (me == "Box" && it == "Food") {
+        ReturnFood(food, other);
+    } else if ((me == "Box" || me == "SimpleBox" || me == "Barrier" || me == "Bar") && it == "Bar") {
+        Destroy(other);
+    }
+}
+
+// ---- bar ----
+
+AutoDestroyBar::AutoDestroyBar() {
+    RegisterInvokable("CheckParent", &AutoDestroyBar::CheckParent);
+}
+
+void AutoDestroyBar::Start() {
+    SM = FindSnake(*gameObject());
+    Invoke("CheckParent", 1.0f);
+}
+
+void AutoDestroyBar::CheckParent() {
+    const Transform* parent = transform().parent();
+    if (parent && IsBlockTag(*parent->gameObject())) {
+        Destroy(gameObject());
+    }
+}
+
+void AutoDestroyBar::Update() {
+    SnakeMovement* snake = SM.Get();
+    if (GameObject* head = snake ? snake->head() : nullptr) {
+        if (transform().position().y - head->transform().position().y < -AutoDestroy::kBelowHead) {
+            Destroy(gameObject());
+        }
+    }
+}
+
+void AutoDestroyBar::OnTriggerEnter2D(Collider2D* other) {
+    if (gameObject()->CompareTag("Bar") && other && other->gameObject()->CompareTag("GoalLine")) {
+        Destroy(gameObject());
+    }
+}
+
+} // namespace tv
