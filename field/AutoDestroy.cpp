@@ -183,7 +183,8 @@ bool AutoDestroy::BoxColorFor(float v, int maxLifeForRed, Color& out) {
     if (v > r) {
         out = rgb(255, 0);
     } else if (v >= static_cast<float>(half)) {
-        out = rgb(255, std::clamp(static_cast<int>((1.0f - v / r) * 510.0f), 0, 255));
+        // (1 - v / R) x 510, computed as (R - v) x 510 / R so whole numbers stay exact.
+        out = rgb(255, std::clamp(static_cast<int>((r - v) * 510.0f / r), 0, 255));
     } else if (v > 0.0f) {
         out = rgb(std::clamp(static_cast<int>(v * 510.0f / r), 0, 255), 255);
     } else {

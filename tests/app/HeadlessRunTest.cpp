@@ -222,12 +222,24 @@ TEST(HeadlessRun, AFailedOrCancelledSignInShowsTheToastAndQuitsThreeSecondsLater
     EXPECT_EQ(Events(korean, "toast")[0].at("text"), "구글플레이게임을 활성화 하세요!");
 }
 
-TEST(HeadlessRun, AStageRunLongEnoughIsClearedUnsteered) {
+TEST(HeadlessRun, AnUnsteeredStageRunLosesEveryPartOnTheBlocksWithTheScoreRising) {
     GameRun run = RunGame("--headless --stage 3 --seconds 45");
     ASSERT_EQ(run.exitCode, 0);
     auto states = Events(run, "state");
     ASSERT_FALSE(states.empty());
-    EXPECT_EQ(states.back().at("to"), "GAMECLEAR");
+    EXPECT_EQ(states.back().at("to"), "GAMEOVER");
+    auto damage = Events(run, "damage");
+    ASSERT_FALSE(damage.empty());
+    int score = 0;
+    for (const auto& hit : damage) {
+        if (hit.at("tag") == "Box" || hit.at("tag") == "SimpleBox") {
+            EXPECT_EQ(hit.at("score").get<int>(), score + 1);
+            score = hit.at("score").get<int>();
+        }
+    }
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(damage.back().at("parts"), 0);
+    EXPECT_LE(damage.back().at("t").get<double>(), states.back().at("t").get<double>());
 }
 
 #if TURREVANE_SCREENSHOTS

@@ -160,6 +160,8 @@ TEST_F(GameFlow, PlayAgainAfterGameOverRebuildsTheSnakeAndReturnsToPlay) {
 TEST_F(GameFlow, ReachingTheEndOfTheCourseClearsTheStage) {
     gc().IsShotDistance = true;
     PlayToGame();
+    // God mode takes the blocks on the way out of the unsteered snake's path.
+    snake().isPowerUpSpeed = true;
     ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAMECLEAR; }, 8.0));
     EXPECT_GE(gc().Percent, 1.02f);
     for (GameObject* part : snake().BodyParts) {
