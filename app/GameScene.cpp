@@ -30,6 +30,7 @@
 #include "platform/ui/Text.h"
 #include "server/APIManager.h"
 #include "server/ServerLink.h"
+#include "services/LocalizeManager.h"
 #include "services/SoundManager.h"
 #include "app/sound/SoundRecipes.h"
 #include "platform/audio/AudioClip.h"
@@ -83,6 +84,22 @@ Button* UiButton(Scene& scene, const std::string& name, Transform* parent, Vecto
     button->SetTargetGraphic(image);
     UiText(scene, "Text", &node->transform(), {0.5f, 0.5f}, size, {}, 56, label);
     return button;
+}
+
+// Lets the label follow the selected language through its localisation key. Without a table (a scene
+// built with no session, or a missing asset) the label keeps its built-in caption.
+Text* Localized(Text* text, const char* key) {
+    if (LocalizeManager::defaultAsset.empty()) {
+        return text;
+    }
+    auto* localize = text->gameObject()->AddComponent<LocalizeComponent>();
+    localize->localizeType = LocalizeType::Text;
+    localize->Key = key;
+    return text;
+}
+
+Text* ButtonLabel(Button* button) {
+    return button->gameObject()->GetComponentInChildren<Text>(true);
 }
 
 CanvasGroup* Layer(Scene& scene, const std::string& name, Transform* canvas, bool shown) {
@@ -316,6 +333,10 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     design->localizeAsset = def.stageTable;
     out.levelDesign = design;
 
+    // The localisation table, read before any label asks it for a string.
+    GameObject* localizeObject = scene.CreateGameObject("LocalizeManager", root);
+    localizeObject->AddComponent<LocalizeManager>()->localizeAsset = LocalizeManager::defaultAsset;
+
     GameObject* soundObject = scene.CreateGameObject("SoundManager", root);
     out.sound = soundObject->AddComponent<SoundManager>();
     for (const char* group : {"BGM", "MainGame", "SimCity"}) {
@@ -448,11 +469,13 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->LUCKY_WHEEL_CG = Layer(scene, "LUCKY_WHEEL_CG", canvas, false);
 
     Transform* menuT = &menu->transform();
-    gc->LevelText = UiText(scene, "LevelText", menuT, {0.5f, 0.78f}, {600, 90}, {}, 64, "Lv. 1");
-    gc->BestScoreText = UiText(scene, "BestScoreText", menuT, {0.5f, 0.72f}, {700, 70}, {}, 44);
-    gc->MenuScoreText = UiText(scene, "MenuScoreText", menuT, {0.5f, 0.66f}, {400, 70}, {}, 44);
+    // The readouts stack above the snake's parts label, which floats over the head at about 0.68 of
+    // the screen height in the lobby.
+    gc->LevelText = UiText(scene, "LevelText", menuT, {0.5f, 0.835f}, {600, 90}, {}, 64, "Lv. 1");
+    gc->MenuScoreText = UiText(scene, "MenuScoreText", menuT, {0.5f, 0.79f}, {400, 70}, {}, 56);
+    gc->BestScoreText = UiText(scene, "BestScoreText", menuT, {0.5f, 0.75f}, {700, 70}, {}, 44);
     // The chapter's ten stage marks under the stage number.
-    GameObject* levelBar = UiNode(scene, "LevelBarGroups", menuT, {0.5f, 0.835f}, {0.5f, 0.835f}, {700, 50});
+    GameObject* levelBar = UiNode(scene, "LevelBarGroups", menuT, {0.5f, 0.88f}, {0.5f, 0.88f}, {700, 50});
     gc->SpriteBars[0] = "ui_mark_done";
     gc->SpriteBars[1] = "ui_mark_todo";
     for (int i = 0; i < LevelDesign::kStagesPerChapter; ++i) {
@@ -465,7 +488,8 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->LevelBarGroups = levelBar;
     Text* goldText = UiText(scene, "GoldMoneyText", menuT, {0.8f, 0.95f}, {360, 70}, {}, 48, "0");
     Button* play =
-        UiButton(scene, "PlayButton", menuT, {0.5f, 0.22f}, {520, 170}, {}, "PLAY", "ui_button_play");
+        UiButton(scene, "PlayButton", menuT, {0.5f, 0.17f}, {520, 170}, {}, "PLAY", "ui_button_play");
+    Localized(ButtonLabel(play), "btn_play");
     play->interactable = false;
     play->onClick.AddListener([gc] { gc->BtnToPlay(); });
     gc->StartButton = play;
@@ -483,20 +507,31 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->TextStage[1] = UiText(scene, "StageTo", gameT, {0.84f, 0.97f}, {120, 60}, {}, 40, "2");
 
     Transform* overT = &over->transform();
-    UiText(scene, "GameOverTitle", overT, {0.5f, 0.7f}, {800, 140}, {}, 96, "GAME OVER");
+    // A dim cover keeps the title and the buttons readable over the blocks, and the title sits below
+    // the height where the snake's parts label stops.
+    Image* overDim = Stretch(scene, "Dim", overT)->AddComponent<Image>();
+    overDim->sprite = "ui_dim";
+    overDim->raycastTarget = false;
+    Localized(UiText(scene, "GameOverTitle", overT, {0.5f, 0.6f}, {800, 140}, {}, 96, "GAME OVER"),
+              "gameover_title");
     Button* revive =
         UiButton(scene, "ReviveButton", overT, {0.5f, 0.45f}, {520, 150}, {}, "REVIVE", "ui_button_ad");
+    Localized(ButtonLabel(revive), "btn_revive_ad");
     gc->ReviveButton = revive;
     Button* gold =
         UiButton(scene, "GoldButton", overT, {0.5f, 0.35f}, {520, 150}, {}, "REVIVE", "ui_button_gold");
+    Localized(ButtonLabel(gold), "btn_revive_gold");
     gc->GoldButton = gold;
     Button* restart =
         UiButton(scene, "RestartButton", overT, {0.5f, 0.2f}, {520, 150}, {}, "RETRY", "ui_button");
+    Localized(ButtonLabel(restart), "btn_retry");
     restart->onClick.AddListener([gc] { gc->SetReStart(); });
 
     Transform* clearT = &clear->transform();
     GameObject* clearContent = UiNode(scene, "TrGAMECLEAR", clearT, {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 900});
-    UiText(scene, "ClearTitle", &clearContent->transform(), {0.5f, 0.8f}, {800, 140}, {}, 96, "CLEAR!");
+    Localized(UiText(scene, "ClearTitle", &clearContent->transform(), {0.5f, 0.8f}, {800, 140}, {}, 96,
+                     "CLEAR!"),
+              "clear_title");
     clearContent->SetActive(false);
     gc->TrGAMECLEAR = clearContent;
 

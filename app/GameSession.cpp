@@ -9,6 +9,7 @@
 #include "platform/services/LocalProfileSignIn.h"
 #include "platform/services/Services.h"
 #include "server/GameData.h"
+#include "services/LocalizeManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -112,7 +113,12 @@ std::unique_ptr<GameSession> GameSession::Open(const SessionOptions& options, st
 
     Services::SetSignIn(std::move(signIn));
     Services::SetShare(std::make_shared<FolderShareService>(options.profile / "share"));
+    // The device language (--lang or the environment) is what the localisation falls back to when
+    // the profile stores no "Language"; the table itself comes from the assets folder.
     Services::SetDevice(std::make_shared<DesktopDeviceInfo>(options.appVersion, options.language));
+    session->previousLocalizeAsset_ = LocalizeManager::defaultAsset;
+    LocalizeManager::defaultAsset = LocalizeManager::LoadLocalizeTableAsset(options.assets.string());
+    session->localizeAssetSet_ = true;
 
     session->previousHome_ = GameData::API_CALLS_HOME;
     session->baseUrl_ = home;
@@ -137,6 +143,9 @@ GameSession::~GameSession() {
     }
     if (!baseUrl_.empty()) {
         GameData::API_CALLS_HOME = previousHome_;
+    }
+    if (localizeAssetSet_) {
+        LocalizeManager::defaultAsset = previousLocalizeAsset_;
     }
     Services::ResetToHeadless();
 }

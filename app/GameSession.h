@@ -74,6 +74,9 @@ private:
     std::unique_ptr<gameserver::EmbeddedServer> server_;
     std::string baseUrl_;
     std::string previousHome_;
+    // The localisation table text in force before this session read the assets folder's one.
+    std::string previousLocalizeAsset_;
+    bool localizeAssetSet_ = false;
 };
 
 } // namespace tv

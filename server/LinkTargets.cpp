@@ -9,6 +9,7 @@
 #include "server/APIManager.h"
 #include "server/GameData.h"
 #include "server/LinkDevice.h"
+#include "services/LocalizeManager.h"
 #include "services/SoundManager.h"
 #include "services/SystemLanguage.h"
 #include "snake/SnakeMovement.h"
@@ -209,7 +210,11 @@ void LinkTargets::SimMessage(const std::string& text, float seconds) {
     }
 }
 std::string LinkTargets::Localize(std::string_view key) {
-    return std::string(key);
+    if (LocalizeManager* localize = LocalizeManager::Instance()) {
+        return localize->GetString(key);
+    }
+    Log::Error(" Error! can't find locale key=" + std::string(key));
+    return "TEXT=" + std::string(key);
 }
 void LinkTargets::PlaySound(std::string_view soundName, std::string_view dirName) {
     if (SoundManager* sound = SoundManager::Instance) {
