@@ -188,7 +188,15 @@ void Scene::FreeTree(GameObject* object) {
         return; // a callback already destroyed it
     }
     while (!object->transform_.children_.empty()) {
-        FreeTree(object->transform_.children_.back()->owner_);
+        GameObject* child = object->transform_.children_.back()->owner_;
+        // A child queued for destruction itself goes with its parent: its queue entries must not
+        // outlive it.
+        if (child->destroyPending_) {
+            GameObject* const none = nullptr;
+            std::replace(destroyQueue_.begin(), destroyQueue_.end(), child, none);
+            std::replace(destroyScratch_.begin(), destroyScratch_.end(), child, none);
+        }
+        FreeTree(child);
     }
     for (auto& c : object->components_) {
         c->DestroyCallbacks();
@@ -229,8 +237,8 @@ void Scene::FlushDestroys() {
     while (!destroyQueue_.empty()) {
         destroyScratch_.swap(destroyQueue_);
         for (GameObject* object : destroyScratch_) {
-            // Entries whose parent went first are already gone; the registry tells.
-            if (ObjectRegistry::Resolve(object->id()) == object) {
+            // Entries whose parent went first were cleared when it went.
+            if (object && ObjectRegistry::Resolve(object->id()) == object) {
                 FreeTree(object);
             }
         }

@@ -365,5 +365,21 @@ TEST_F(BlocksScene, BarsGoWhenTheyAreOffOrLateInTheCourse) {
     }
 }
 
+TEST_F(BlocksScene, ABlockRemovedBeforeItStartedGoesWithItsBars) {
+    PlayQuietly();
+    blocks().BarrierBoxPercent = {101, 0, 0};
+    const auto row = blocks().SpawnBarrier01();
+    std::vector<Ref<GameObject>> all;
+    for (AutoDestroy* block : row) {
+        all.emplace_back(block->gameObject());
+        // Its start, still due this frame, destroys the bars it holds as well.
+        scene->Destroy(block->gameObject());
+    }
+    runner->RunFrames(1);
+    for (const Ref<GameObject>& block : all) {
+        EXPECT_EQ(block.Get(), nullptr);
+    }
+}
+
 } // namespace
 } // namespace tv
