@@ -170,7 +170,7 @@ void Scene::Destroy(GameObject* object, float delay) {
         return;
     }
     object->destroyPending_ = true;
-    destroyQueue_.push_back(object);
+    destroyQueue_.push_back(object->id());
 }
 
 void Scene::DestroyImmediate(GameObject* object) {
@@ -188,15 +188,7 @@ void Scene::FreeTree(GameObject* object) {
         return; // a callback already destroyed it
     }
     while (!object->transform_.children_.empty()) {
-        GameObject* child = object->transform_.children_.back()->owner_;
-        // A child queued for destruction itself goes with its parent: its queue entries must not
-        // outlive it.
-        if (child->destroyPending_) {
-            GameObject* const none = nullptr;
-            std::replace(destroyQueue_.begin(), destroyQueue_.end(), child, none);
-            std::replace(destroyScratch_.begin(), destroyScratch_.end(), child, none);
-        }
-        FreeTree(child);
+        FreeTree(object->transform_.children_.back()->owner_);
     }
     for (auto& c : object->components_) {
         c->DestroyCallbacks();
@@ -236,9 +228,8 @@ void Scene::FreeTree(GameObject* object) {
 void Scene::FlushDestroys() {
     while (!destroyQueue_.empty()) {
         destroyScratch_.swap(destroyQueue_);
-        for (GameObject* object : destroyScratch_) {
-            // Entries whose parent went first were cleared when it went.
-            if (object && ObjectRegistry::Resolve(object->id()) == object) {
+        for (ObjectId id : destroyScratch_) {
+            if (GameObject* object = ObjectRegistry::Resolve(id)) {
                 FreeTree(object);
             }
         }

@@ -191,8 +191,10 @@ private:
     int invokeDepth_ = 0;
     bool invokesDirty_ = false;
     std::vector<PendingDestroy> delayedDestroys_;
-    std::vector<GameObject*> destroyQueue_;
-    std::vector<GameObject*> destroyScratch_;
+    // By id, so an entry whose object went earlier (with its parent, or by DestroyImmediate) reads
+    // as gone instead of dangling.
+    std::vector<ObjectId> destroyQueue_;
+    std::vector<ObjectId> destroyScratch_;
 
     double fixedAccumulator_ = 0.0;
     uint64_t fixedStepCount_ = 0;

@@ -107,6 +107,20 @@ TEST(Destroy, ObjectStaysUntilEndOfFrameThenReferencesEmpty) {
     EXPECT_NE(ra, b);
 }
 
+TEST(Destroy, ObjectsThatGoEarlierLeaveNoDanglingQueueEntries) {
+    Scene scene;
+    GameObject* parent = scene.CreateGameObject("parent");
+    GameObject* child = scene.CreateGameObject("child", &parent->transform());
+    GameObject* other = scene.CreateGameObject("other");
+    // The child is queued after its parent, so the parent's removal frees it first.
+    scene.Destroy(parent);
+    scene.Destroy(child);
+    scene.Destroy(other);
+    scene.DestroyImmediate(other);
+    scene.Tick(0.016f);
+    EXPECT_EQ(scene.objectCount(), 0u);
+}
+
 TEST(Destroy, DelayedDestroyWaitsForScaledTime) {
     Scene scene;
     Ref<GameObject> r(scene.CreateGameObject("a"));
