@@ -495,6 +495,15 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->StartButton = play;
 
     Transform* gameT = &game->transform();
+    // A soft strip behind the readouts keeps them legible while blocks scroll under the top edge.
+    Image* hudStrip = UiNode(scene, "HudStrip", gameT, {0.0f, 0.895f}, {1.0f, 1.0f})->AddComponent<Image>();
+    hudStrip->sprite = "ui_white";
+    hudStrip->color = Color::Hex(0x2E2446, 0.5f);
+    hudStrip->raycastTarget = false;
+    Image* barBack = UiNode(scene, "ProgressBarBack", gameT, {0.5f, 0.97f}, {0.5f, 0.97f}, {652, 46})
+                         ->AddComponent<Image>();
+    barBack->sprite = "ui_bar_back";
+    barBack->raycastTarget = false;
     gc->ScoreText = UiText(scene, "ScoreText", gameT, {0.5f, 0.93f}, {400, 90}, {}, 72, "0");
     GameObject* bar = UiNode(scene, "ProgressBar", gameT, {0.5f, 0.97f}, {0.5f, 0.97f}, {640, 34});
     Image* barFill = bar->AddComponent<Image>();
