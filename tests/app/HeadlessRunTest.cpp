@@ -271,6 +271,27 @@ TEST(HeadlessRun, BadArgumentsAreRefusedWithAReason) {
     EXPECT_EQ(RunGame("--frames 3").exitCode, 2) << "the run options of a headless run need --headless";
 }
 
+TEST(WindowRun, OpensAWindowOnAnXServer) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    const fs::path dir = RunDir();
+    fs::create_directories(dir);
+    // The X server path loads the system's GL driver and D-Bus, which keep allocations to the end
+    // of the process; the leak check is left to the dummy-display run, which runs our code alone.
+    const std::string command = "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                                "xvfb-run -a -s '-screen 0 1080x1920x24' " +
+                                std::string(TURREVANE_EXE) + " --seconds 2 --profile " +
+                                (dir / "profile").string() + " > " + (dir / "out.txt").string() + " 2> " +
+                                (dir / "err.txt").string();
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string log = ReadAll(dir / "err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_NE(log.find("[info] Window: "), std::string::npos) << log;
+    fs::remove_all(dir);
+}
+
 TEST(WindowRun, OpensPlaysAndClosesOnTheDummyDisplay) {
     const fs::path dir = RunDir();
     fs::create_directories(dir);
