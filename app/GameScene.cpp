@@ -9,6 +9,8 @@
 #include "platform/render/ParticleEmitter.h"
 #include "snake/CheckBox.h"
 #include "snake/HitBoxBehavior.h"
+#include "snake/Jump.h"
+#include "field/FoodBehavior.h"
 #include "field/FoodManager.h"
 #include "field/LevelDesign.h"
 #include "flow/GameController.h"
@@ -150,6 +152,12 @@ GameObject* BuildBodyTemplate(Scene& scene) {
     box->SetOffset(scene::kCheckBoxOffset);
     box->SetIsTrigger(true);
     checkBox->AddComponent<CheckBox>();
+    // The jump waits switched off until the snake jumps.
+    auto* jump = part->AddComponent<Jump>();
+    jump->upSizeTime = scene::kJumpTickTime;
+    jump->downSizeTime = scene::kJumpTickTime;
+    jump->checkJumpTime = scene::kJumpCheckTime;
+    jump->SetEnabled(false);
     return part;
 }
 
@@ -251,6 +259,61 @@ GameObject* BuildWallTemplate(Scene& scene) {
     wall->AddComponent<BoxCollider2D>()->SetSize(scene::kWallSize);
     wall->AddComponent<AutoDestroy>();
     return wall;
+}
+
+// A pick-up template: picture, trigger box, the pick-up rules and a body for its contacts.
+GameObject* BuildPickUpTemplate(Scene& scene, const char* tag, const char* sprite, float size) {
+    GameObject* item = scene.CreateTemplate(tag);
+    item->SetTag(tag);
+    auto* renderer = item->AddComponent<SpriteRenderer>();
+    renderer->sprite = sprite;
+    renderer->size = {size, size};
+    renderer->SetSortingOrder(scene::kPickUpSortingOrder);
+    // A dynamic body without gravity, so the trigger also meets blocks, which have no body.
+    auto* body = item->AddComponent<Rigidbody2D>();
+    body->SetBodyType(RigidbodyType2D::Dynamic);
+    body->SetGravityScale(0.0f);
+    auto* box = item->AddComponent<BoxCollider2D>();
+    box->SetSize({size * 0.8f, size * 0.8f});
+    box->SetIsTrigger(true);
+    item->AddComponent<FoodBehavior>();
+    return item;
+}
+
+// The spawner's five templates; food shows its worth on a label over the tail picture.
+void ConfigureFood(Scene& scene, FoodManager& food) {
+    GameObject* piece = BuildPickUpTemplate(scene, "Food", "tail_00", scene::kFoodSize);
+    GameObject* text = scene.CreateGameObject("Food Text", &piece->transform());
+    text->transform().SetLocalPosition({0.0f, scene::kFoodTextAbove, 0.0f});
+    auto* label = text->AddComponent<TextLabel>();
+    label->fontSize = scene::kFoodTextSize;
+    label->outlineWidth = scene::kBlockTextOutline;
+    label->outlineColor = scene::kBlockTextOutlineColor;
+    label->SetSortingOrder(scene::kPickUpSortingOrder + 1);
+    food.FoodPrefab = piece;
+    food.StarPrefab = BuildPickUpTemplate(scene, "Star", "item_star", scene::kStarSize);
+    // Wave items are set to scale 0.4 when placed, so their templates are drawn large.
+    food.GodPrefab = BuildPickUpTemplate(scene, "GodMode", "item_godmode", scene::kWaveItemSize);
+    food.FirePrefab = BuildPickUpTemplate(scene, "Fire", "item_fire", scene::kWaveItemSize);
+    food.BoosterPrefab = BuildPickUpTemplate(scene, "Booster", "item_booster", scene::kBoosterSize);
+    food.distanceBooster = scene::kDistanceBooster;
+}
+
+// The fire ball: a trigger climbing straight up, destroyed by what it hits.
+GameObject* BuildFireBallTemplate(Scene& scene) {
+    GameObject* ball = scene.CreateTemplate("FireBall");
+    ball->SetTag("FireBall");
+    auto* renderer = ball->AddComponent<SpriteRenderer>();
+    renderer->sprite = "fireball";
+    renderer->size = {scene::kFireBallSize, scene::kFireBallSize};
+    renderer->SetSortingOrder(scene::kPickUpSortingOrder);
+    auto* body = ball->AddComponent<Rigidbody2D>();
+    body->SetBodyType(RigidbodyType2D::Dynamic);
+    body->SetGravityScale(0.0f);
+    auto* circle = ball->AddComponent<CircleCollider2D>();
+    circle->SetRadius(scene::kFireBallSize * 0.4f);
+    circle->SetIsTrigger(true);
+    return ball;
 }
 
 // The spawner's templates, per-chapter art and life ranges, and the group bars go to.
@@ -389,6 +452,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     SnakeMovement* snake = snakeObject->AddComponent<SnakeMovement>();
     snake->GC = gc;
     snake->BodyPrefab = bodyTemplate;
+    snake->FireBallPrefab = BuildFireBallTemplate(scene);
     snake->LerpTimeX = scene::kLerpTimeX;
     snake->LerpTimeY = scene::kLerpTimeY;
     snake->initialAmount = scene::kInitialAmount;
@@ -423,7 +487,10 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     ConfigureBlocks(scene, *blocks, root);
     gc->BM = blocks;
     GameObject* foodObject = scene.CreateGameObject("FoodManager", root);
-    gc->FM = foodObject->AddComponent<FoodManager>();
+    FoodManager* food = foodObject->AddComponent<FoodManager>();
+    food->SM = snake;
+    ConfigureFood(scene, *food);
+    gc->FM = food;
 
     // Goal line, finish point and the clearing trigger before the goal.
     GameObject* finishLine = scene.CreateGameObject("FinishLine", root);

@@ -1,5 +1,6 @@
 #include "app/RunTrace.h"
 
+#include "field/FoodManager.h"
 #include "flow/GameController.h"
 #include "platform/core/Time.h"
 #include "snake/HitBoxBehavior.h"
@@ -24,6 +25,8 @@ RunTrace::~RunTrace() {
     GameController::gameState.SetListener({});
     GameController::SCORE.SetListener({});
     HitBoxBehavior::onHit = {};
+    FoodManager::onSpawn = {};
+    FoodManager::onTaken = {};
 }
 
 void RunTrace::Write(const std::string& line) {
@@ -56,6 +59,26 @@ void RunTrace::Attach() {
         }
         j["score"] = hit.score;
         j["parts"] = hit.partsLeft;
+        Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    };
+    // Every pick-up placed (tag, position, a food's worth) and taken (tag, worth, parts after).
+    FoodManager::onSpawn = [this](const FoodManager::Note& note) {
+        auto j = Base("spawn");
+        j["tag"] = note.tag;
+        j["x"] = note.at.x;
+        j["y"] = note.at.y;
+        if (note.amount > 0) {
+            j["amount"] = note.amount;
+        }
+        Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    };
+    FoodManager::onTaken = [this](const FoodManager::Note& note) {
+        auto j = Base("pickup");
+        j["tag"] = note.tag;
+        if (note.amount > 0) {
+            j["amount"] = note.amount;
+        }
+        j["parts"] = note.parts;
         Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     };
 }

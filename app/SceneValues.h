@@ -53,6 +53,25 @@ inline constexpr bool kIsShotDistance = false;
 inline constexpr float kScoreSize = 1.0f;
 inline constexpr float kScoreTime = 1.0f;
 
+// Pick-ups are drawn over the blocks and under the snake. Food is a tail part with its worth above
+// it; stars read a little bigger; wave items are drawn at 1.5 and placed at scale 0.4 (0.6 on
+// screen); boosters span most of a lane so they are hard to miss.
+inline constexpr int kPickUpSortingOrder = 7;
+inline constexpr float kFoodSize = 0.4f;
+inline constexpr float kFoodTextSize = 0.3f;
+inline constexpr float kFoodTextAbove = 0.34f;
+inline constexpr float kStarSize = 0.5f;
+inline constexpr float kWaveItemSize = 1.5f;
+inline constexpr float kBoosterSize = 0.6f;
+// Boosters appear this far ahead of the head, beyond the top of the view.
+inline constexpr float kDistanceBooster = 10.0f;
+// A fire ball is a little larger than a body part.
+inline constexpr float kFireBallSize = 0.4f;
+// One jump tick per frame: 50 frames up, half a second at the top, 50 frames down.
+inline constexpr float kJumpTickTime = 0.0f;
+// While the head stands on a wall the jump checks again every tenth of a second.
+inline constexpr float kJumpCheckTime = 0.1f;
+
 // Chapter 0, the first ten stages, has no column in the stage table: the gentlest values of all, so
 // a new player clears it. Slower and shorter than chapter 1, with generous food and no barriers.
 inline STAGE_UNIT ChapterZero() {

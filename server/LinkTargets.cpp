@@ -65,8 +65,15 @@ void LinkTargets::SetScoreText(int score, std::string_view over, int index) {
         flow->SetScoreText(score, &layer->transform(), index);
     }
 }
-void LinkTargets::SetEnableGameClear() {}
-void LinkTargets::PopUpSimCityUpdate(int) {}
+void LinkTargets::SetEnableGameClear() {
+    if (GameController* flow = Flow()) {
+        flow->SetEnableGameClear();
+    }
+}
+void LinkTargets::PopUpSimCityUpdate(int) {
+    // There is no castle pop-up in this build; the clear goes on to its own pop-up.
+    SetEnableGameClear();
+}
 void LinkTargets::SetREVIVE(bool) {}
 void LinkTargets::SetDoubleReward() {}
 void LinkTargets::SetToastMessageShare() {}
@@ -122,15 +129,31 @@ void LinkTargets::ResetBodyParts() {
         snake->ResetBodyParts();
     }
 }
-void LinkTargets::SetSpeed() {}
-void LinkTargets::SetOffIsPowerUpSpeed() {}
-void LinkTargets::SetFireBall() {}
+void LinkTargets::SetSpeed() {
+    if (SnakeMovement* snake = Snake()) {
+        snake->SetSpeed();
+    }
+}
+void LinkTargets::SetOffIsPowerUpSpeed() {
+    if (SnakeMovement* snake = Snake()) {
+        snake->SetOffIsPowerUpSpeed();
+    }
+}
+void LinkTargets::SetFireBall() {
+    if (SnakeMovement* snake = Snake()) {
+        snake->SetFireBall();
+    }
+}
 void LinkTargets::AddBodyPart() {
     if (SnakeMovement* snake = Snake()) {
         snake->AddBodyPart();
     }
 }
-void LinkTargets::SetJump() {}
+void LinkTargets::SetJump() {
+    if (SnakeMovement* snake = Snake()) {
+        snake->SetJump();
+    }
+}
 
 void LinkTargets::SetClientVersion(int) {}
 void LinkTargets::SetSeverCheckPopUp() {

@@ -2,6 +2,7 @@
 
 #include "field/LevelDesign.h"
 #include "flow/GameController.h"
+#include "lobby/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
@@ -15,6 +16,9 @@
 #include "platform/render/TextLabel.h"
 #include "platform/ui/Button.h"
 #include "server/GameData.h"
+#include "services/SoundManager.h"
+#include "snake/HitBoxBehavior.h"
+#include "snake/Jump.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +38,67 @@ void SetX(Transform& t, float x) {
     Vector3 p = t.position();
     t.SetPosition({x, p.y, p.z});
 }
+
+void PlaySound(const char* name) {
+    if (SoundManager* sound = SoundManager::Instance) {
+        sound->Play(name, "MainGame");
+    }
+}
+
+void StopSound(const char* name) {
+    if (SoundManager* sound = SoundManager::Instance) {
+        sound->Stop(name, "MainGame");
+    }
+}
+
+// The in-game item shop's hold, once the lobby offers it.
+template <class UI>
+bool ShopHolds(UI* ui) {
+    if constexpr (requires(UI & u) {
+                      u.CheckIsDetailShop();
+                      u.isBuy;
+                  }) {
+        return ui && (ui->CheckIsDetailShop() || ui->isBuy);
+    } else {
+        (void)ui;
+        return false;
+    }
+}
+
+// Clears the course ahead once the game flow offers it.
+template <class Controller>
+void ClearCourse(Controller& gc) {
+    if constexpr (requires(Controller & c) { c.DeleteToAllObj(); }) {
+        gc.DeleteToAllObj();
+    } else {
+        (void)gc;
+    }
+}
+
+// Starts the revive watch of the game flow once it offers one.
+template <class Controller>
+void StartReviveWatch(Controller& gc) {
+    if constexpr (requires(Controller & c) { c.CoCheckDeleteObj(); }) {
+        gc.StartCoroutine(gc.CoCheckDeleteObj());
+    } else {
+        (void)gc;
+    }
+}
+
+void ShowShield(GameObject* head, bool shown) {
+    Transform* shield = head ? head->transform().Find("GodMode") : nullptr;
+    if (shield) {
+        shield->gameObject()->SetActive(shown);
+    }
+}
 } // namespace
 
 SnakeMovement::SnakeMovement() {
     RegisterInvokable("AddBodyPart", &SnakeMovement::AddBodyPart);
     RegisterInvokable("SetInitSnakePos", &SnakeMovement::SetInitSnakePos);
+    RegisterInvokable("OffBooster", &SnakeMovement::OffBooster);
+    RegisterInvokable("PlayFireRunSound", &SnakeMovement::PlayFireRunSound);
+    RegisterInvokable("SetReviveMode", &SnakeMovement::SetReviveMode);
 }
 
 SnakeMovement::~SnakeMovement() = default;
@@ -406,6 +466,204 @@ void SnakeMovement::FinishMove02() {
         const Vector3 cp = c.position();
         c.SetPosition({Mathf::Lerp(cp.x, p.x, 2.0f * LerpTimeX),
                        Mathf::Lerp(cp.y, p.y - kPartSpacing, 1.6666666f * LerpTimeY), cp.z});
+    }
+}
+
+// ---- power-ups ----
+
+bool SnakeMovement::ItemShopHold() {
+    return ShopHolds(UIManager::Instance);
+}
+
+void SnakeMovement::OnBooster() {
+    IsBooster = true;
+    speed = saveSpeed + powerUpSpeed;
+    CancelInvoke("OffBooster");
+    Invoke("OffBooster", reviveTime);
+    PlaySound("shield");
+}
+
+void SnakeMovement::OffBooster() {
+    IsBooster = false;
+    speed = saveSpeed;
+}
+
+void SnakeMovement::SetSpeed() {
+    isPowerUpSpeed = true;
+    speed = saveSpeed + powerUpSpeed;
+    ShowShield(head(), true);
+    PlaySound("shield");
+}
+
+Coroutine SnakeMovement::CoOffIsPowerUpSpeed(float time) {
+    while (time > 0.0f) {
+        co_await WaitForFixedUpdate{};
+        if (!ItemShopHold()) {
+            time -= Time::fixedDeltaTime();
+        }
+    }
+    OffIsPowerUpSpeed();
+}
+
+void SnakeMovement::SetOffIsPowerUpSpeed() {
+    StartCoroutine(CoOffIsPowerUpSpeed(reviveTime));
+}
+
+void SnakeMovement::OffIsPowerUpSpeed() {
+    isPowerUpSpeed = false;
+    if (!IsBooster) {
+        speed = saveSpeed;
+    }
+    ShowShield(head(), false);
+}
+
+void SnakeMovement::SetFireBall() {
+    GameObject* h = head();
+    GameObject* prefab = FireBallPrefab.Get();
+    if (!h || GameController::gameState != GameState::GAME) {
+        return;
+    }
+    if (!prefab) {
+        Log::Error("SnakeMovement: null FireBallPrefab!!");
+        return;
+    }
+    Transform* muzzle = h->transform().GetChild(1);
+    const Vector3 at = muzzle ? muzzle->position() : h->transform().position();
+    GameObject* ball = gameObject()->scene().Instantiate(*prefab, {at.x, at.y, 0.0f}, Quaternion::Identity());
+    std::erase_if(FireBalls, [](const Ref<GameObject>& b) { return !b.Get(); });
+    FireBalls.emplace_back(ball);
+    StartCoroutine(CoFireBall(ball));
+    PlaySound("fireballStart");
+    const SoundManager* sound = SoundManager::Instance;
+    Invoke("PlayFireRunSound", sound ? sound->GetPlayTime("fireballStart", "MainGame") : 0.0f);
+}
+
+void SnakeMovement::PlayFireRunSound() {
+    PlaySound("fireballRun");
+}
+
+Coroutine SnakeMovement::CoFireBall(Ref<GameObject> ball) {
+    const Vector2 start = ball.Get() ? ball->transform().position().xy() : Vector2{};
+    Vector2 last = start;
+    for (;;) {
+        co_await WaitForFixedUpdate{};
+        GameObject* b = ball.Get();
+        if (!b || b->isDestroyPending()) {
+            StopSound("fireballRun");
+            PlaySound("fireballHit");
+            co_return;
+        }
+        last = b->transform().position().xy();
+        if (Vector2::Distance(last, start) >= kFireBallRange) {
+            StopSound("fireballRun");
+            gameObject()->scene().Destroy(b);
+            co_return;
+        }
+        if (!ItemShopHold()) {
+            b->transform().Translate({0.0f, kFireBallSpeed * Time::smoothDeltaTime(), 0.0f}, Space::World);
+        }
+    }
+}
+
+void SnakeMovement::SetJump() {
+    if (CoIsSetJump || BodyParts.empty() || isPowerUpSpeed) {
+        return;
+    }
+    IsJump = true;
+    LandWall = false;
+    CoIsSetJump = true;
+    if (auto* hit = BodyParts.front()->GetComponent<HitBoxBehavior>()) {
+        hit->WallList.clear();
+    }
+    const GameObject* prefab = BodyPrefab.Get();
+    const auto* templateRenderer = prefab ? prefab->GetComponent<SpriteRenderer>() : nullptr;
+    const int baseOrder = templateRenderer ? templateRenderer->sortingOrder() : 0;
+    for (size_t i = 0; i < BodyParts.size(); ++i) {
+        GameObject* part = BodyParts[i];
+        if (auto* jump = part->GetComponent<Jump>()) {
+            jump->SetEnabled(false);
+            jump->delayTime = i < 5 ? 0.1f * static_cast<float>(i) : 0.5f;
+            jump->index = static_cast<int>(i);
+            jump->SetEnabled(true);
+        }
+        if (auto* renderer = part->GetComponent<SpriteRenderer>()) {
+            renderer->SetSortingOrder(baseOrder + static_cast<int>(i) + 20);
+        }
+        if (i == 0) {
+            SetCircleEnabled(part, false);
+        }
+    }
+    StartCoroutine(CoJumpWatch());
+    PlaySound("jump");
+}
+
+Coroutine SnakeMovement::CoJumpWatch() {
+    co_await WaitForFixedUpdate{};
+    for (;;) {
+        co_await WaitForFixedUpdate{};
+        GameController* gc = GC.Get();
+        if (!gc || !gc->IsRemove || !CoIsSetJump) {
+            co_return;
+        }
+        if (gc->Percent >= 0.7f) {
+            gc->IsRemove = false;
+            ClearCourse(*gc);
+            co_return;
+        }
+    }
+}
+
+// ---- revive ----
+
+void SnakeMovement::ReviveBodyParts() {
+    firstPart = true;
+    finishEffect = true;
+    if (static_cast<int>(BodyParts.size()) <= initialAmount && initialAmount > 0) {
+        for (int i = 0; i < initialAmount; ++i) {
+            Invoke("AddBodyPart", 0.1f);
+        }
+    }
+    Invoke("SetReviveMode", 1.0f);
+}
+
+void SnakeMovement::SetReviveMode() {
+    GameController::gameState = GameState::GAME;
+    GameController* gc = GC.Get();
+    if (gc) {
+        gc->IsREVIVE = true;
+    }
+    ShowShield(head(), true);
+    StartCoroutine(CoOffIsPowerUpSpeed(reviveTime));
+    if (gc && gc->ReviveCount >= reviveLimitCount) {
+        if (Button* ad = gc->ReviveButton.Get()) {
+            ad->gameObject()->SetActive(false);
+        }
+        if (Button* gold = gc->GoldButton.Get()) {
+            const Vector3 p = gold->transform().localPosition();
+            gold->transform().SetLocalPosition({0.0f, p.y, p.z});
+        }
+    }
+    if (gc) {
+        StartReviveWatch(*gc);
+    }
+    SetHeadSprite();
+    CoIsSetJump = false;
+    GameObject* h = head();
+    if (!h) {
+        return;
+    }
+    if (TextLabel* label = PartsAmountTextMesh.Get();
+        label && label->transform().parent() == &h->transform()) {
+        label->transform().SetLocalScale({kLabelScale, kLabelScale, kLabelScale});
+    }
+    if (auto* circle = h->GetComponent<CircleCollider2D>()) {
+        circle->SetEnabled(true);
+        circle->SetIsTrigger(false);
+    }
+    const Vector3 templateScale =
+        BodyPrefab.Get() ? BodyPrefab->transform().localScale() : Vector3{1.0f, 1.0f, 1.0f};
+    for (GameObject* part : BodyParts) {
+        part->transform().SetLocalScale(templateScale);
     }
 }
 

@@ -55,6 +55,26 @@ public:
     // The exit move of the clear sequence, run at every physics step.
     void FinishMove02();
 
+    // Booster: more speed for reviveTime after the last pick-up.
+    void OnBooster();
+    void OffBooster();
+    // God mode: more speed and passing through obstacles until the first countdown ends.
+    void SetSpeed();
+    // Turns god mode off once time seconds of physics steps have run, the item shop's hold aside.
+    Coroutine CoOffIsPowerUpSpeed(float time);
+    void SetOffIsPowerUpSpeed();
+    void OffIsPowerUpSpeed();
+    // Shoots one fire ball straight up from the head.
+    void SetFireBall();
+    void PlayFireRunSound();
+    // Starts a jump over the course unless one runs, god mode is on or there is no snake.
+    void SetJump();
+    // The snake's side of a revive: a fresh body, then play under a shield.
+    void ReviveBodyParts();
+    void SetReviveMode();
+    // True while the in-game item shop is open or holds after a purchase; power-up clocks stand still.
+    static bool ItemShopHold();
+
     GameObject* head() const { return BodyParts.empty() ? nullptr : BodyParts.front(); }
     // Half-width of the main camera's view in world units.
     static float ViewHalfWidth();
@@ -92,8 +112,16 @@ public:
     bool IsJump = false;
     bool LandWall = false;
     bool CoIsSetJump = false;
+    // Fire balls shot and still flying.
+    std::vector<Ref<GameObject>> FireBalls;
+
+    // A ball climbs this fast and goes once it is this far from where it left.
+    static constexpr float kFireBallSpeed = 7.0f;
+    static constexpr float kFireBallRange = 20.0f;
 
 private:
+    Coroutine CoFireBall(Ref<GameObject> ball);
+    Coroutine CoJumpWatch();
     void Move();
     Coroutine CoUserAni();
     void SetCheckBoxEnabled(GameObject* part, bool enabled);

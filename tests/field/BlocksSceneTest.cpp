@@ -2,6 +2,7 @@
 #include "app/SceneValues.h"
 #include "field/AutoDestroy.h"
 #include "field/BlocksManager.h"
+#include "field/FoodManager.h"
 #include "field/Obstacles.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/random/Random.h"
@@ -315,6 +316,11 @@ TEST_F(BlocksScene, ABlockAtZeroBurstsAndGoesWithItsBarsKept) {
     blocks().BarrierBoxPercent = {-1, 0, 102};
     blocks().barBarrier = true;
     blocks().BarPercent = 100.0f;
+    // No food on the course or below this row: food touching a bar takes that bar away.
+    blocks().FM = nullptr;
+    gc().FM->SetEnabled(false);
+    gc().FM->foodPool.AllObjectToInActive();
+    gc().FM->boosterPool.AllObjectToInActive();
     const auto row = blocks().SpawnBarrier01();
     ASSERT_EQ(row.size(), 2u);
     AutoDestroy* weakest = row[0]->HpKind == 3 ? row[0] : row[1];
