@@ -234,13 +234,14 @@ void FoodManager::Placed(const GameObject* pickUp, int amount) const {
 void FoodManager::SpawnFood() {
     for (int i = -2; i <= 2; ++i) {
         Vector2 at = SlotPosition(i);
-        int r = Random::Range(0, 101);
-        if (isFirstSpawn) {
+        const int r = Random::Range(0, 101);
+        // The stage's first slot always gets food, 2 units lower, whatever the chance setting.
+        const bool first = isFirstSpawn;
+        if (first) {
             at.y -= 2.0f;
-            r = 1;
             isFirstSpawn = false;
         }
-        if (r <= foodAppearanceFrequency) {
+        if (first || r <= foodAppearanceFrequency) {
             GameObject* food = foodPool.NextGameObject(at);
             SetTailSprite(food);
             const auto* behaviour = food ? food->GetComponent<FoodBehavior>() : nullptr;
