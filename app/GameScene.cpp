@@ -604,10 +604,66 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     restart->onClick.AddListener([gc] { gc->SetReStart(); });
 
     Transform* clearT = &clear->transform();
-    GameObject* clearContent = UiNode(scene, "TrGAMECLEAR", clearT, {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 900});
-    Localized(UiText(scene, "ClearTitle", &clearContent->transform(), {0.5f, 0.8f}, {800, 140}, {}, 96,
-                     "CLEAR!"),
+    Image* clearDim = Stretch(scene, "Dim", clearT)->AddComponent<Image>();
+    clearDim->sprite = "ui_dim";
+    clearDim->raycastTarget = false;
+    GameObject* clearContent = UiNode(scene, "TrGAMECLEAR", clearT, {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 1500});
+    Transform* clearBox = &clearContent->transform();
+    clearContent->AddComponent<Image>()->sprite = "ui_panel";
+    Localized(UiText(scene, "ClearTitle", clearBox, {0.5f, 0.9f}, {800, 140}, {}, 96, "CLEAR!"),
               "clear_title");
+    Text* clearStage = UiText(scene, "ClearStage", clearBox, {0.5f, 0.82f}, {600, 70}, {}, 52, "Lv. 1");
+    Image* clearTail = UiNode(scene, "ImageClearTail", clearBox, {0.5f, 0.71f}, {0.5f, 0.71f}, {170, 170})
+                           ->AddComponent<Image>();
+    clearTail->sprite = "tail_00";
+    clearTail->raycastTarget = false;
+    // Tally lines: what was counted on the left, the gold it paid on the right.
+    auto tally = [&](const std::string& name, float y, const char* key, const char* caption, Ref<Text>* count,
+                     Ref<Text>& paidText) {
+        Localized(UiText(scene, name + "Label", clearBox, {0.3f, y}, {380, 70}, {}, 44, caption), key);
+        if (count) {
+            *count = UiText(scene, name + "Count", clearBox, {0.58f, y}, {160, 70}, {}, 44, "x0");
+        }
+        paidText = UiText(scene, name + "Gold", clearBox, {0.8f, y}, {220, 70}, {}, count ? 48 : 60, "+0");
+    };
+    tally("Tail", 0.6f, "clear_tail", "TAIL BONUS", &gc->ScoreNumberText01, gc->ScoreText01);
+    tally("Star", 0.53f, "clear_star", "STAR BONUS", &gc->ScoreNumberText02, gc->ScoreText02);
+    tally("Sum", 0.45f, "clear_total", "GOLD EARNED", nullptr, gc->SocreSumText);
+
+    GameObject* clearButtons = UiNode(scene, "TrClearButtons", clearBox, {0.0f, 0.0f}, {1.0f, 0.4f});
+    Transform* clearButtonsT = &clearButtons->transform();
+    Button* next = UiButton(scene, "NextButton", clearButtonsT, {0.5f, 0.78f}, {560, 150}, {}, "NEXT STAGE",
+                            "ui_button_play");
+    Localized(ButtonLabel(next), "btn_next");
+    next->onClick.AddListener([gc] { gc->PrepareSetGame(); });
+    Button* twice = UiButton(scene, "DoubleButton", clearButtonsT, {0.5f, 0.5f}, {560, 150}, {},
+                             "DOUBLE (AD)", "ui_button_ad");
+    Localized(ButtonLabel(twice), "btn_double");
+    twice->interactable = false;
+    gc->AdMoneyText =
+        UiText(scene, "AdMoneyText", &twice->transform(), {1.1f, 0.5f}, {200, 70}, {}, 44, "+0");
+    Button* toLobby = UiButton(scene, "ClearLobbyButton", clearButtonsT, {0.5f, 0.22f}, {560, 150}, {},
+                               "LOBBY", "ui_button");
+    Localized(ButtonLabel(toLobby), "btn_lobby");
+    toLobby->onClick.AddListener([gc] { gc->BtnToClearToLobby(); });
+    gc->TrClearButtons = clearButtons;
+
+    // After a game log the server did not take: why, a retry and the way back to the lobby.
+    GameObject* clearFailed = UiNode(scene, "TrClearFailed", clearBox, {0.0f, 0.0f}, {1.0f, 0.4f});
+    Transform* clearFailedT = &clearFailed->transform();
+    Localized(UiText(scene, "ClearFailedText", clearFailedT, {0.5f, 0.8f}, {820, 160}, {}, 40,
+                     "The clear could not be saved.\nRetry or return to the lobby."),
+              "clear_save_failed");
+    Button* retrySave = UiButton(scene, "RetrySaveButton", clearFailedT, {0.5f, 0.5f}, {560, 150}, {},
+                                 "RETRY", "ui_button_play");
+    Localized(ButtonLabel(retrySave), "btn_retry_save");
+    retrySave->onClick.AddListener([gc] { gc->BtnToRetryGameLog(); });
+    Button* failedLobby = UiButton(scene, "FailedLobbyButton", clearFailedT, {0.5f, 0.22f}, {560, 150}, {},
+                                   "LOBBY", "ui_button");
+    Localized(ButtonLabel(failedLobby), "btn_lobby");
+    failedLobby->onClick.AddListener([gc] { gc->BtnToClearToLobby(); });
+    clearFailed->SetActive(false);
+    gc->TrClearFailed = clearFailed;
     clearContent->SetActive(false);
     gc->TrGAMECLEAR = clearContent;
 
@@ -651,6 +707,8 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
         ui->SkinList.push_back({skin, "head_" + std::to_string(skin) + "_0"});
     }
     out.ui = ui;
+    ui->ClearStageText = clearStage;
+    ui->ImageClearTail = clearTail;
 
     GameObject* toastObject = scene.CreateGameObject("ToastManager", root);
     ToastManager* toasts = toastObject->AddComponent<ToastManager>();

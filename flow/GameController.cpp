@@ -56,6 +56,7 @@ GameController::GameController() {
     RegisterInvokable("SetMenu", &GameController::SetMenu);
     RegisterInvokable("PrepareSetMenu", &GameController::PrepareSetMenu);
     RegisterInvokable("SetGameClear", &GameController::SetGameClear);
+    RegisterInvokable("CheckGameLogReply", &GameController::CheckGameLogReply);
     RegisterInvokable("Loading_Stop", &GameController::Loading_Stop);
     RegisterInvokable("InvokeStop", &GameController::InvokeStop);
     RegisterInvokable("SetUpgradeOn", &GameController::SetUpgradeOn);
@@ -622,23 +623,6 @@ void GameController::SetUpgradeOn() {
 
 void GameController::InvokeSetUpgradeOn() {
     Invoke("SetUpgradeOn", 0.5f);
-}
-
-void GameController::DeleteToMoveMenu() {
-    ResetCourse();
-}
-
-void GameController::CoClearToSnake() {
-    Invoke("SetGameClear", 1.0f);
-}
-
-void GameController::SetGameClear() {
-    gameState = GameState::GAMECLEAR;
-    EnableCG(GAMECLEAR_CG.Get());
-    DisableCG(GAME_CG.Get());
-    if (GameObject* clear = TrGAMECLEAR.Get()) {
-        clear->SetActive(true);
-    }
 }
 
 const char* ToString(GameState state) {

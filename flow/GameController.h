@@ -95,10 +95,31 @@ public:
     // The castle's build button is locked by isUpgrade until SetUpgradeOn, 0.5 s after InvokeSetUpgradeOn.
     void SetUpgradeOn();
     void InvokeSetUpgradeOn();
-    // Starts the clear sequence once the head reached the finish point.
+    // Starts the clear sequence once the head reached the finish point: the tail is counted into
+    // gold, the snake leaves, the win animation plays and the game log goes to the server.
     void CoClearToSnake();
+    void SetVictory();
+    // State GAMECLEAR and the game log of a normal clear (sent once per clear).
     void SetGameClear();
+    // The game log was taken: the clear pop-up opens and the stage advances.
+    void SetEnableGameClear();
+    // The game log failed: the pop-up offers a retry and the way back to the lobby, and the gold the
+    // server did not pay is taken back off the display.
+    void OnGameLogFailed();
+    void BtnToRetryGameLog();
+    void BtnToClearToLobby();
+    // Removes everything beyond the goal line (once per run; the caller clears IsRemove).
+    void DeleteToAllObj();
+    // The revive watch: for 3 s, clears beyond the goal once the run passes 70 % while IsRemove holds.
+    Coroutine CoCheckDeleteObj();
+    // Removes the whole course on the way back to the lobby.
     void DeleteToMoveMenu();
+    // Freeze (false) or release (true) the numbered blocks and barriers, and the rocks.
+    void EnableToMoveObj(bool isEnable);
+    void EnableToRock(bool isEnable);
+    // Timed call the frame after the game log's reply was handled.
+    void CheckGameLogReply();
+    bool GameLogPending() const { return gameLogPending_; }
 
     int ChapterIndex() const;
 
@@ -158,12 +179,43 @@ public:
     Ref<GameObject> TrSimCity[2];
     bool bIsRewardAd = false;
 
+    // The clear sequence: total count-down time, gold per counted tail part and per star.
+    float FinishEffectTime = 1.5f;
+    int FoodCoinMoeny = 10;
+    int StarCoinMoney = 5;
+    int InputCoinMoney = 0;
+    // Tail parts counted in the last clear.
+    int ClearPartCount = 0;
+    // The stage index the last clear was logged for.
+    int ClearedLevel = 0;
+    // The clear pop-up's tally lines.
+    Ref<Text> ScoreNumberText01;
+    Ref<Text> ScoreText01;
+    Ref<Text> ScoreNumberText02;
+    Ref<Text> ScoreText02;
+    Ref<Text> SocreSumText;
+    Ref<Text> AdMoneyText;
+    // The pop-up's buttons after a logged clear, and the retry group after a failed log.
+    Ref<GameObject> TrClearButtons;
+    Ref<GameObject> TrClearFailed;
+
 private:
     bool CastleViewShowing() const;
     bool StartRequest(SetGameState kind);
     void RefuseStart(SetGameState kind);
     Coroutine MoveScoreText(Ref<Text> text, bool destroy, int index);
     void ResetCourse();
+    Coroutine ClearToSnake();
+    void SendGameLog();
+    void WatchGameLog();
+    // Clears the course containers; beyond the goal only, or everything.
+    void ClearCourseObjects(bool beyondGoalOnly);
+    void ShowClearPopUp(bool logged);
+
+    bool clearRunning_ = false;
+    bool gameLogPending_ = false;
+    int goldBeforeClear_ = 0;
+    Ref<Behaviour> watchedApi_;
 };
 
 } // namespace tv

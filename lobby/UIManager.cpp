@@ -1,10 +1,13 @@
 #include "lobby/UIManager.h"
 
+#include "field/LevelDesign.h"
 #include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "server/GameData.h"
+#include "snake/SnakeMovement.h"
 
 #include <algorithm>
 
@@ -140,6 +143,26 @@ void UIManager::OffLobbyMessage() {
 void UIManager::OnTutorial(int step) {
     lastTutorial = step;
     Log::Info("OnTutorial " + std::to_string(step));
+}
+
+void UIManager::UpdateGameClearPopUp() {
+    const GameController* gc = GameController::Instance;
+    if (!gc) {
+        Log::Error("UIManager: null GameController!!");
+        return;
+    }
+    if (Text* stage = ClearStageText.Get()) {
+        stage->text = "Lv. " + std::to_string(gc->ClearedLevel + 1);
+    }
+    Image* tail = ImageClearTail.Get();
+    const SnakeMovement* snake = gc->SM.Get();
+    if (!tail || !snake || snake->SpriteTail.empty()) {
+        Log::Error("null ImageClearTail!!");
+        return;
+    }
+    const int chapter = LevelDesign::ChapterOf(gc->ClearedLevel, gc->level);
+    const size_t index = std::min(static_cast<size_t>(std::max(chapter, 0)), snake->SpriteTail.size() - 1);
+    tail->sprite = snake->SpriteTail[index];
 }
 
 } // namespace tv

@@ -12,6 +12,7 @@ namespace tv {
 
 class Text;
 class Button;
+class Image;
 
 // One head skin of the skin shop.
 struct SkinList {
@@ -55,6 +56,8 @@ public:
     void UpdateLobbyMessage();
     void OffLobbyMessage();
     void OnTutorial(int step);
+    // The clear pop-up's picture: the tail of the chapter just cleared, and its stage number.
+    void UpdateGameClearPopUp();
 
     // Sends the use-item request for an item id; set by the server link.
     static inline std::function<void(int itemIndex)> useItemRequest;
@@ -74,6 +77,8 @@ public:
     Ref<Text> LobbyMessageText;
     Vector3 SaveReviveWithGoldPos{};
     int lastTutorial = 0;
+    Ref<Image> ImageClearTail;
+    Ref<Text> ClearStageText;
 };
 
 } // namespace tv

@@ -8,9 +8,11 @@
 #include "lobby/UIManager.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/services/Services.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
+#include "snake/SnakeMovement.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -131,6 +133,60 @@ protected:
         }
         sqlite3_close(db);
         return value;
+    }
+
+    // The account's gold or level as the server keeps it; -1 when it has no such account.
+    int ServerAccount(bool level) {
+        sqlite3* db = nullptr;
+        int value = -1;
+        const std::string file = session->embeddedServer()->DatabaseFile().string();
+        const char* sql = level ? "SELECT level FROM accounts WHERE user_id = ?1"
+                                : "SELECT gold FROM accounts WHERE user_id = ?1";
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, kPlayer, -1, SQLITE_STATIC);
+                if (sqlite3_step(st) == SQLITE_ROW) {
+                    value = sqlite3_column_int(st, 0);
+                }
+            } else {
+                ADD_FAILURE() << sqlite3_errmsg(db);
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return value;
+    }
+
+    // Plays a short course in god mode from the lobby up to the end of the tail count-down, with
+    // extra parts on the snake.
+    void PlayToTheGoal(int extraParts) {
+        ReachLobby();
+        game.controller->IsShotDistance = true;
+        ASSERT_TRUE(runner->PressButton("PlayButton"));
+        ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+        for (int i = 0; i < extraParts; ++i) {
+            game.snake->AddBodyPart();
+        }
+        game.snake->isPowerUpSpeed = true;
+        ASSERT_TRUE(runner->RunUntil([this] { return game.controller->IsInvoking("SetGameClear"); }, 20.0));
+    }
+
+    std::string Param(const APIManager::RequestNote& note, const std::string& name) const {
+        for (const auto& [key, value] : note.params) {
+            if (key == name) {
+                return value;
+            }
+        }
+        return "(none)";
+    }
+    const APIManager::RequestNote* LastSent(const std::string& path) const {
+        for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+            if (!it->done && it->path == path) {
+                return &*it;
+            }
+        }
+        return nullptr;
     }
 
     // Spends every bead of the account through the protocol, as another device of the player would.
@@ -256,6 +312,74 @@ TEST_F(ServerSceneTest, AFailedOrCancelledSignInShowsTheToastAndQuitsThreeSecond
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(ServerSceneTest, AClearedStageLogsItsGoldAndTheServerPaysUpToTheChapterCap) {
+    Start();
+    PlayToTheGoal(30);
+    GameData& data = GameData::Instance();
+    const int goldBefore = ServerAccount(false);
+    ASSERT_EQ(ServerAccount(true), 0);
+    const int tally = data.GAME_RESULT_GOLD;
+    EXPECT_GT(tally, 200) << "a long tail asks for more than chapter 1 pays";
+    EXPECT_EQ(tally,
+              game.controller->InputCoinMoney + game.controller->StarCoinMoney * GameController::STARSCORE);
+
+    ASSERT_TRUE(runner->RunUntil([this] { return game.controller->GAMECLEAR_CG->alpha == 1.0f; }, 3.0));
+    const APIManager::RequestNote* sent = LastSent("gamelog");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(Param(*sent, "stage"), "0");
+    EXPECT_EQ(Param(*sent, "levelcomplete"), "1");
+    EXPECT_EQ(Param(*sent, "addgold"), std::to_string(tally));
+    ASSERT_TRUE(LastReply("gamelog"));
+    EXPECT_EQ(LastReply("gamelog")->result, "SUCCESS");
+    EXPECT_EQ(SentCount("gamelog"), 1);
+
+    EXPECT_EQ(ServerAccount(false), goldBefore + 200);
+    EXPECT_EQ(ServerAccount(true), 1) << "clearing the newest stage unlocks the next";
+    EXPECT_EQ(data.USER_GOLD, goldBefore + 200);
+    EXPECT_EQ(data.USER_LEVEL, 1);
+    EXPECT_EQ(data.USER_CURRENT_LEVEL, 1);
+    EXPECT_EQ(game.controller->SocreSumText->text, "+200") << "the pop-up shows what the server paid";
+    EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, std::to_string(goldBefore + 200));
+    EXPECT_TRUE(game.controller->TrClearButtons->activeSelf());
+    EXPECT_FALSE(game.controller->TrClearFailed->activeSelf());
+    EXPECT_EQ(GameController::gameState, GameState::GAMECLEAR);
+}
+
+TEST_F(ServerSceneTest, AGameLogTheServerRefusesCanBeRetriedFromTheClearPopUp) {
+    Start();
+    PlayToTheGoal(0);
+    GameData& data = GameData::Instance();
+    const int goldBefore = ServerAccount(false);
+    const int tally = data.GAME_RESULT_GOLD;
+    ASSERT_GT(tally, 0);
+    const std::string token = GameData::Tickettokean;
+    GameData::Tickettokean.clear();
+
+    ASSERT_TRUE(runner->RunUntil([this] { return game.controller->GAMECLEAR_CG->alpha == 1.0f; }, 3.0));
+    ASSERT_TRUE(LastReply("gamelog"));
+    EXPECT_EQ(LastReply("gamelog")->result, "NO TOKEN");
+    EXPECT_TRUE(game.controller->TrClearFailed->activeSelf());
+    EXPECT_FALSE(game.controller->TrClearButtons->activeSelf());
+    EXPECT_EQ(data.USER_GOLD, goldBefore) << "nothing was paid";
+    EXPECT_EQ(data.USER_CURRENT_LEVEL, 0);
+    EXPECT_EQ(ServerAccount(true), 0);
+
+    GameData::Tickettokean = token;
+    ASSERT_TRUE(runner->PressButton("RetrySaveButton"));
+    ASSERT_TRUE(runner->RunUntil([this] { return game.controller->TrClearButtons->activeSelf(); }, 2.0));
+    EXPECT_EQ(SentCount("gamelog"), 2);
+    EXPECT_EQ(LastReply("gamelog")->result, "SUCCESS");
+    EXPECT_EQ(ServerAccount(false), goldBefore + tally);
+    EXPECT_EQ(data.USER_GOLD, goldBefore + tally);
+    EXPECT_EQ(ServerAccount(true), 1);
+    EXPECT_EQ(data.USER_CURRENT_LEVEL, 1);
+
+    // Next stage from the pop-up spends a bead and plays stage 1.
+    ASSERT_TRUE(runner->PressButton("NextButton"));
+    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+    EXPECT_EQ(game.controller->TextStage[0]->text, "2");
 }
 
 } // namespace
