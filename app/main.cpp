@@ -17,6 +17,7 @@
 #include "platform/services/Services.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
+#include "snake/SnakeMovement.h"
 
 #include "app/sound/SoundRecipes.h"
 #include "platform/audio/AudioClip.h"
@@ -63,6 +64,7 @@ constexpr int kShotHeight = 960;
 struct Options {
     bool headless = false;
     bool lobby = false;
+    bool reachGoal = false;
     int stage = 0;
     int seed = 1;
     std::string player;
@@ -81,7 +83,8 @@ void Usage() {
     std::cerr << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
                  "       opens the game's window (the mouse is the finger, Escape is back)\n"
                  "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
-                 "                 [--server URL] [--signin fail|cancel] [--lang CODE] [--lobby]\n"
+                 "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
+                 "                 [--lobby | --reach-goal]\n"
                  "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
                  "                 [--assets DIR]\n"
                  "  --server URL   play against this game server (http:// or https://); without it the\n"
@@ -89,6 +92,7 @@ void Usage() {
                  "  --player ID    sign in as this account id; otherwise the profile's own account\n"
                  "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
                  "  --lobby        stay in the lobby instead of pressing play\n"
+                 "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
                  "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
                  "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
                  "             4 quit after a failed or cancelled sign-in\n";
@@ -129,6 +133,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             o.headless = true;
         } else if (arg == "--lobby") {
             o.lobby = true;
+        } else if (arg == "--reach-goal") {
+            o.reachGoal = true;
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             std::exit(0);
@@ -346,6 +352,9 @@ int RunHeadless(const Options& o, char** argv) {
 
         tv::HeadlessRunner runner(scene, 1.0f / 60.0f);
         tv::GameSession::HoldClockForRequests(runner);
+        if (o.reachGoal && game.controller) {
+            game.controller->IsShotDistance = true;
+        }
         const long budget =
             o.frames ? *o.frames
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
@@ -354,6 +363,9 @@ int RunHeadless(const Options& o, char** argv) {
         while (runner.framesRun() < budget) {
             if (!o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
                 pressed = runner.PressButton("PlayButton");
+            }
+            if (o.reachGoal && game.snake && tv::GameController::gameState == tv::GameState::GAME) {
+                game.snake->isPowerUpSpeed = true;
             }
             runner.RunFrames(1);
             if (game.toasts) {
