@@ -321,6 +321,8 @@ TEST_F(BlocksScene, ABlockAtZeroBurstsAndGoesWithItsBarsKept) {
     gc().FM->SetEnabled(false);
     gc().FM->foodPool.AllObjectToInActive();
     gc().FM->boosterPool.AllObjectToInActive();
+    // A fixed draw for the row: the outcome depends on the draws, and food on the course takes some.
+    Random::InitState(1);
     const auto row = blocks().SpawnBarrier01();
     ASSERT_EQ(row.size(), 2u);
     AutoDestroy* weakest = row[0]->HpKind == 3 ? row[0] : row[1];

@@ -8,6 +8,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -242,6 +243,30 @@ TEST_F(FoodScene, ItemWavesKeepTheirLimitsSpacingAndTheEndOfTheCourse) {
     gc().Percent = 0.5f;
     food().SpawnStar();
     EXPECT_EQ(Active("Star").size(), 5u);
+}
+
+TEST_F(FoodScene, WithTheSpawnFlagOffTheTimersRunButNoWaveIsPlaced) {
+    PlayQuietly(6);
+    food().foodAppearanceFrequency = food().starAppearanceFrequency = 100;
+    food().foodTimeBetweenFoodSpawn = food().starTimeBetweenFoodSpawn = 0.1f;
+    food().foodItemIncreaseTime = food().starItemIncreaseTime = 0.0f;
+    food().minBoosterSpawnDist = 0;
+    food().previousSnakePos = {};
+    gc().IsRemove = false;
+    food().SetEnabled(true);
+    float longest = 0.0f;
+    runner->RunUntil(
+        [&] {
+            longest = std::max(longest, food().thisFoodTime);
+            return false;
+        },
+        1.0);
+    EXPECT_TRUE(Active("Food").empty());
+    EXPECT_TRUE(Active("Star").empty());
+    EXPECT_TRUE(Active("Booster").empty());
+    EXPECT_LE(longest, 0.1f + 1.0f / 30.0f) << "the food timer keeps cycling";
+    gc().IsRemove = true;
+    ASSERT_TRUE(runner->RunUntil([&] { return Active("Food").size() >= 5; }, 0.5));
 }
 
 TEST_F(FoodScene, AFireItemOnABlockIsRemovedAndGivesItsPlaceBack) {
