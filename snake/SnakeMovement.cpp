@@ -279,6 +279,8 @@ void SnakeMovement::AddBodyPart() {
     }
     newPart->SetParent(&transform());
     BodyParts.push_back(newPart->gameObject());
+    // A pooled part may have been a shielded head; only the head wears the shield.
+    ShowShield(newPart->gameObject(), BodyParts.size() == 1 && isPowerUpSpeed);
 
     SetHeadEffect();
     SetHeadSprite();

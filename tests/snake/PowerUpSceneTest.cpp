@@ -129,6 +129,18 @@ TEST_F(PowerUpScene, AGodModePickUpPassesBlocksAndTheEarlierCountdownEndsIt) {
     EXPECT_FALSE(ShieldShown());
 }
 
+TEST_F(PowerUpScene, APartThatWasAShieldedHeadComesBackWithoutTheShield) {
+    PlayQuietly(3);
+    snake().SetSpeed();
+    GameObject* oldHead = Part(0);
+    snake().snakePool.InActiveGameObject(oldHead);
+    snake().BodyParts.erase(snake().BodyParts.begin());
+    snake().OffIsPowerUpSpeed();
+    snake().AddBodyPart();
+    ASSERT_EQ(snake().BodyParts.back(), oldHead) << "the pool hands the parked part out again";
+    EXPECT_FALSE(oldHead->transform().Find("GodMode")->gameObject()->activeSelf());
+}
+
 TEST_F(PowerUpScene, GodModeRunsForItsTimeInPhysicsSteps) {
     PlayQuietly();
     const double start = Now();
