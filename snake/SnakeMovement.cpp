@@ -65,26 +65,6 @@ bool ShopHolds(UI* ui) {
     }
 }
 
-// Clears the course ahead once the game flow offers it.
-template <class Controller>
-void ClearCourse(Controller& gc) {
-    if constexpr (requires(Controller & c) { c.DeleteToAllObj(); }) {
-        gc.DeleteToAllObj();
-    } else {
-        (void)gc;
-    }
-}
-
-// Starts the revive watch of the game flow once it offers one.
-template <class Controller>
-void StartReviveWatch(Controller& gc) {
-    if constexpr (requires(Controller & c) { c.CoCheckDeleteObj(); }) {
-        gc.StartCoroutine(gc.CoCheckDeleteObj());
-    } else {
-        (void)gc;
-    }
-}
-
 void ShowShield(GameObject* head, bool shown) {
     Transform* shield = head ? head->transform().Find("GodMode") : nullptr;
     if (shield) {
@@ -609,7 +589,7 @@ Coroutine SnakeMovement::CoJumpWatch() {
         }
         if (gc->Percent >= 0.7f) {
             gc->IsRemove = false;
-            ClearCourse(*gc);
+            gc->DeleteToAllObj();
             co_return;
         }
     }
@@ -646,7 +626,7 @@ void SnakeMovement::SetReviveMode() {
         }
     }
     if (gc) {
-        StartReviveWatch(*gc);
+        gc->StartCoroutine(gc->CoCheckDeleteObj());
     }
     SetHeadSprite();
     CoIsSetJump = false;
