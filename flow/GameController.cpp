@@ -338,6 +338,8 @@ void GameController::SetGame() {
     }
     IsRemove = true;
     IsREVIVE = true;
+    clearLogged_ = false;
+    gameLogPending_ = false;
     bIsRewardAd = false;
     if (Button* revive = ReviveButton.Get(); revive && !revive->gameObject()->activeSelf()) {
         revive->gameObject()->SetActive(true);

@@ -214,6 +214,8 @@ private:
 
     bool clearRunning_ = false;
     bool gameLogPending_ = false;
+    // The server took this run's clear; set up again by SetGame.
+    bool clearLogged_ = false;
     int goldBeforeClear_ = 0;
     Ref<Behaviour> watchedApi_;
 };

@@ -77,6 +77,10 @@ void GameController::CoClearToSnake() {
 }
 
 Coroutine GameController::ClearToSnake() {
+    if (gameState != GameState::GAMECLEAR) {
+        clearRunning_ = false;
+        co_return;
+    }
     GameData& data = GameData::Instance();
     data.GAME_RESULT_GOLD = 0;
     ClearPartCount = 0;
@@ -85,7 +89,7 @@ Coroutine GameController::ClearToSnake() {
 
     while (true) {
         SnakeMovement* snake = SM.Get();
-        if (!snake || snake->BodyParts.size() <= kKeptParts || gameState != GameState::GAMECLEAR) {
+        if (!snake || snake->BodyParts.size() <= kKeptParts) {
             break;
         }
         GameObject* last = snake->BodyParts.back();
@@ -96,8 +100,9 @@ Coroutine GameController::ClearToSnake() {
         }
         co_await WaitForSeconds{FinishEffectTime / static_cast<float>(snake->BodyParts.size())};
         snake = SM.Get();
-        if (!snake || snake->BodyParts.empty() || snake->BodyParts.back() != last) {
-            // The course was reset under the count-down; nothing is left to count.
+        if (!snake || snake->BodyParts.empty() || snake->BodyParts.back() != last ||
+            gameState != GameState::GAMECLEAR) {
+            // The run was left or the course reset under the count-down; nothing is left to count.
             clearRunning_ = false;
             co_return;
         }
@@ -156,7 +161,8 @@ void GameController::SetVictory() {
 
 void GameController::SetGameClear() {
     gameState = GameState::GAMECLEAR;
-    if (gameLogPending_) {
+    // One log per clear: a second call while it is out, or after it was taken, sends nothing.
+    if (gameLogPending_ || clearLogged_) {
         return;
     }
     SendGameLog();
@@ -212,7 +218,7 @@ void GameController::OnGameLogFailed() {
 }
 
 void GameController::BtnToRetryGameLog() {
-    if (gameState != GameState::GAMECLEAR || gameLogPending_) {
+    if (gameState != GameState::GAMECLEAR || gameLogPending_ || clearLogged_) {
         return;
     }
     if (GameObject* failed = TrClearFailed.Get()) {
@@ -229,9 +235,12 @@ void GameController::BtnToClearToLobby() {
     if (gameLogPending_) {
         return;
     }
-    InitGame();
-    if (GameObject* line = TrFinishLine.Get()) {
-        line->SetActive(false);
+    // A taken clear already reset the course when its pop-up opened.
+    if (!clearLogged_) {
+        InitGame();
+        if (GameObject* line = TrFinishLine.Get()) {
+            line->SetActive(false);
+        }
     }
     PrepareSetMenu();
 }
@@ -252,6 +261,7 @@ void GameController::ShowClearPopUp(bool logged) {
 
 void GameController::SetEnableGameClear() {
     gameLogPending_ = false;
+    clearLogged_ = true;
     GameData& data = GameData::Instance();
     // The server may pay less than the tally asked for; the sum shows what it paid.
     const int paid = data.USER_GOLD - goldBeforeClear_;

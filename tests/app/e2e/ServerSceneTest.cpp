@@ -345,6 +345,20 @@ TEST_F(ServerSceneTest, AClearedStageLogsItsGoldAndTheServerPaysUpToTheChapterCa
     EXPECT_TRUE(game.controller->TrClearButtons->activeSelf());
     EXPECT_FALSE(game.controller->TrClearFailed->activeSelf());
     EXPECT_EQ(GameController::gameState, GameState::GAMECLEAR);
+
+    // A second clear call sends no second log; the lobby button leads back with the server's numbers.
+    game.controller->SetGameClear();
+    runner->RunFrames(3);
+    EXPECT_EQ(SentCount("gamelog"), 1);
+    EXPECT_TRUE(game.controller->TrClearButtons->activeSelf());
+    const long myInfos = SentCount("myinfo");
+    ASSERT_TRUE(runner->PressButton("ClearLobbyButton"));
+    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::MENU; }, 1.0));
+    ASSERT_TRUE(runner->RunUntil(
+        [this, myInfos] { return SentCount("myinfo") > myInfos && LastReply("myinfo"); }, 2.0));
+    runner->RunFrames(3);
+    EXPECT_EQ(data.USER_GOLD, ServerAccount(false));
+    EXPECT_EQ(game.controller->LevelText->text, "Lv. 2");
 }
 
 TEST_F(ServerSceneTest, AGameLogTheServerRefusesCanBeRetriedFromTheClearPopUp) {
