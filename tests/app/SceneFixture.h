@@ -3,6 +3,9 @@
 
 #include "app/GameScene.h"
 #include "app/OfflineLink.h"
+#include "field/AutoDestroy.h"
+#include "field/BlocksManager.h"
+#include "field/FoodManager.h"
 #include "field/LevelDesign.h"
 #include "flow/GameController.h"
 #include "lobby/UIManager.h"
@@ -53,6 +56,51 @@ protected:
         runner->RunFrames(2);
         ASSERT_TRUE(runner->PressButton("PlayButton"));
         ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+    }
+
+    BlocksManager& blocks() { return *gc().BM.Get(); }
+    FoodManager& food() { return *gc().FM.Get(); }
+
+    // Holds the block spawner (and the food spawner when asked) and empties the course: blocks go,
+    // barriers, rocks and walls are parked far away where no spacing rule sees them.
+    void HoldSpawnersAndEmptyCourse(bool holdFood) {
+        blocks().SetEnabled(false);
+        if (holdFood) {
+            food().SetEnabled(false);
+        }
+        Transform& t = blocks().transform();
+        for (int i = 0; i < t.childCount(); ++i) {
+            GameObject* o = t.GetChild(i)->gameObject();
+            if (o->CompareTag("Box") || o->CompareTag("SimpleBox")) {
+                scene->Destroy(o);
+            } else if (o->activeSelf()) {
+                o->transform().SetPosition({0.0f, -1000.0f, 0.0f});
+                blocks().Barrier02Pool.InActiveGameObject(o);
+                blocks().RockPool.InActiveGameObject(o);
+                blocks().WallPool.InActiveGameObject(o);
+            }
+        }
+    }
+
+    // Parks every food, star and item pick-up.
+    void ParkPickUps() {
+        for (GameObjectPool* pool : {&food().foodPool, &food().starPool, &food().godModePool,
+                                     &food().firePool, &food().boosterPool}) {
+            pool->AllObjectToInActive();
+        }
+    }
+
+    // A numbered block of the given number dy above the head.
+    AutoDestroy* BlockAhead(int life, float dy, const char* tag = "Box") {
+        const Vector3 h = Part(0)->transform().position();
+        GameObject* block = scene->Instantiate(*blocks().BlockPrefab01.Get(), {h.x, h.y + dy, 0.0f},
+                                               Quaternion::Identity(), &blocks().transform());
+        block->transform().SetLocalScale(blocks().BlockPrefab01->transform().localScale() * 0.4f);
+        block->SetTag(tag);
+        auto* numbered = block->GetComponent<AutoDestroy>();
+        numbered->HpKind = 0;
+        numbered->life = life;
+        return numbered;
     }
 
     std::unique_ptr<Scene> scene;

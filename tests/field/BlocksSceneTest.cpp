@@ -20,8 +20,6 @@ using testing::SceneFixture;
 
 class BlocksScene : public SceneFixture {
 protected:
-    BlocksManager& blocks() { return *gc().BM.Get(); }
-
     // Plays into the run with the spawner's own timers and rows held, and the course emptied.
     void PlayQuietly() {
         Build();

@@ -25,33 +25,10 @@ protected:
         account.basicSkinTail = parts;
         Build(account);
         PlayToGame();
-        blocks().SetEnabled(false);
-        food().SetEnabled(false);
-        Transform& t = blocks().transform();
-        for (int i = 0; i < t.childCount(); ++i) {
-            GameObject* o = t.GetChild(i)->gameObject();
-            if (o->CompareTag("Box") || o->CompareTag("SimpleBox")) {
-                scene->Destroy(o);
-            } else if (o->activeSelf()) {
-                o->transform().SetPosition({0.0f, -1000.0f, 0.0f});
-                blocks().Barrier02Pool.InActiveGameObject(o);
-                blocks().RockPool.InActiveGameObject(o);
-                blocks().WallPool.InActiveGameObject(o);
-            }
-        }
+        HoldSpawnersAndEmptyCourse(true);
         ParkPickUps();
         runner->RunFrames(1);
     }
-
-    void ParkPickUps() {
-        for (GameObjectPool* pool : {&food().foodPool, &food().starPool, &food().godModePool,
-                                     &food().firePool, &food().boosterPool}) {
-            pool->AllObjectToInActive();
-        }
-    }
-
-    BlocksManager& blocks() { return *gc().BM.Get(); }
-    FoodManager& food() { return *gc().FM.Get(); }
 
     std::vector<GameObject*> Active(const char* tag) {
         std::vector<GameObject*> out;

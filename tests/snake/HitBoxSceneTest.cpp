@@ -29,40 +29,12 @@ protected:
         account.basicSkinTail = parts;
         Build(account);
         PlayToGame();
-        blocks().SetEnabled(false);
-        Transform& t = blocks().transform();
-        for (int i = 0; i < t.childCount(); ++i) {
-            GameObject* o = t.GetChild(i)->gameObject();
-            if (o->CompareTag("Box") || o->CompareTag("SimpleBox")) {
-                scene->Destroy(o);
-            } else if (o->activeSelf()) {
-                // Parked far away, where no spacing rule sees it.
-                o->transform().SetPosition({0.0f, -1000.0f, 0.0f});
-                blocks().Barrier02Pool.InActiveGameObject(o);
-                blocks().RockPool.InActiveGameObject(o);
-                blocks().WallPool.InActiveGameObject(o);
-            }
-        }
+        HoldSpawnersAndEmptyCourse(false);
         HitBoxBehavior::onHit = [this](const HitBoxBehavior::Hit& hit) {
             hits.push_back(hit);
             hitTimes.push_back(scene->clock().time);
         };
         runner->RunFrames(1);
-    }
-
-    BlocksManager& blocks() { return *gc().BM.Get(); }
-
-    // A numbered block of the given number dy above the head.
-    AutoDestroy* BlockAhead(int life, float dy, const char* tag = "Box") {
-        const Vector3 h = Part(0)->transform().position();
-        GameObject* block = scene->Instantiate(*blocks().BlockPrefab01.Get(), {h.x, h.y + dy, 0.0f},
-                                               Quaternion::Identity(), &blocks().transform());
-        block->transform().SetLocalScale(blocks().BlockPrefab01->transform().localScale() * 0.4f);
-        block->SetTag(tag);
-        auto* numbered = block->GetComponent<AutoDestroy>();
-        numbered->HpKind = 0;
-        numbered->life = life;
-        return numbered;
     }
 
     // A trigger object of this tag dy above the head.

@@ -30,41 +30,10 @@ protected:
         account.basicSkinTail = parts;
         Build(account);
         PlayToGame();
-        blocks().SetEnabled(false);
-        gc().FM->SetEnabled(false);
-        Transform& t = blocks().transform();
-        for (int i = 0; i < t.childCount(); ++i) {
-            GameObject* o = t.GetChild(i)->gameObject();
-            if (o->CompareTag("Box") || o->CompareTag("SimpleBox")) {
-                scene->Destroy(o);
-            } else if (o->activeSelf()) {
-                o->transform().SetPosition({0.0f, -1000.0f, 0.0f});
-                blocks().Barrier02Pool.InActiveGameObject(o);
-                blocks().RockPool.InActiveGameObject(o);
-                blocks().WallPool.InActiveGameObject(o);
-            }
-        }
-        FoodManager& food = *gc().FM.Get();
-        for (GameObjectPool* pool :
-             {&food.foodPool, &food.starPool, &food.godModePool, &food.firePool, &food.boosterPool}) {
-            pool->AllObjectToInActive();
-        }
+        HoldSpawnersAndEmptyCourse(true);
+        ParkPickUps();
         HitBoxBehavior::onHit = [this](const HitBoxBehavior::Hit& hit) { hits.push_back(hit); };
         runner->RunFrames(1);
-    }
-
-    BlocksManager& blocks() { return *gc().BM.Get(); }
-
-    AutoDestroy* BlockAhead(int life, float dy, const char* tag = "Box") {
-        const Vector3 h = Part(0)->transform().position();
-        GameObject* block = scene->Instantiate(*blocks().BlockPrefab01.Get(), {h.x, h.y + dy, 0.0f},
-                                               Quaternion::Identity(), &blocks().transform());
-        block->transform().SetLocalScale(blocks().BlockPrefab01->transform().localScale() * 0.4f);
-        block->SetTag(tag);
-        auto* numbered = block->GetComponent<AutoDestroy>();
-        numbered->HpKind = 0;
-        numbered->life = life;
-        return numbered;
     }
 
     bool ShieldShown() {
