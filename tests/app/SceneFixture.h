@@ -61,13 +61,17 @@ protected:
     BlocksManager& blocks() { return *gc().BM.Get(); }
     FoodManager& food() { return *gc().FM.Get(); }
 
-    // Holds the block spawner (and the food spawner when asked) and empties the course: blocks go,
-    // barriers, rocks and walls are parked far away where no spacing rule sees them.
+    // Holds the block spawner (and the food spawner when asked) and empties the course.
     void HoldSpawnersAndEmptyCourse(bool holdFood) {
         blocks().SetEnabled(false);
         if (holdFood) {
             food().SetEnabled(false);
         }
+        EmptyCourse();
+    }
+
+    // Blocks go; barriers, rocks and walls are parked far away where no spacing rule sees them.
+    void EmptyCourse() {
         Transform& t = blocks().transform();
         for (int i = 0; i < t.childCount(); ++i) {
             GameObject* o = t.GetChild(i)->gameObject();

@@ -29,19 +29,7 @@ protected:
     }
 
     void ClearCourse() {
-        Transform& t = blocks().transform();
-        for (int i = 0; i < t.childCount(); ++i) {
-            GameObject* o = t.GetChild(i)->gameObject();
-            if (o->CompareTag("Box") || o->CompareTag("SimpleBox")) {
-                scene->Destroy(o);
-            } else if (o->activeSelf()) {
-                // Parked far away, where no spacing rule sees it.
-                o->transform().SetPosition({0.0f, -1000.0f, 0.0f});
-                blocks().Barrier02Pool.InActiveGameObject(o);
-                blocks().RockPool.InActiveGameObject(o);
-                blocks().WallPool.InActiveGameObject(o);
-            }
-        }
+        EmptyCourse();
         runner->RunFrames(1);
     }
 
