@@ -300,14 +300,25 @@ std::string APIManager::MakeStrAPI(Packet_Type packet, Work_Type work, const Api
     return url;
 }
 
-bool APIManager::SetValue(int& target, std::string_view key, const Json* obj) {
+namespace {
+// The first two steps every SetValue reader shares: the reply must exist and hold the key. Logs
+// which of the two failed; the target is then left as it was.
+const Json* SetValueLookup(std::string_view key, const Json* obj) {
     if (!obj) {
         Log::Error("[WebRequest] jObject is Null!!!");
-        return true;
+        return nullptr;
     }
     const Json* value = FindKey(*obj, key);
     if (!value) {
         Log::Error("[WebRequest] jObject no key!!! : " + std::string(key));
+    }
+    return value;
+}
+} // namespace
+
+bool APIManager::SetValue(int& target, std::string_view key, const Json* obj) {
+    const Json* value = SetValueLookup(key, obj);
+    if (!value) {
         return true;
     }
     if (value->is_null()) {
@@ -324,13 +335,8 @@ bool APIManager::SetValue(int& target, std::string_view key, const Json* obj) {
 }
 
 bool APIManager::SetValue(std::string& target, std::string_view key, const Json* obj) {
-    if (!obj) {
-        Log::Error("[WebRequest] jObject is Null!!!");
-        return true;
-    }
-    const Json* value = FindKey(*obj, key);
+    const Json* value = SetValueLookup(key, obj);
     if (!value) {
-        Log::Error("[WebRequest] jObject no key!!! : " + std::string(key));
         return true;
     }
     std::optional<std::string> text = JsonToText(*value);
@@ -343,13 +349,8 @@ bool APIManager::SetValue(std::string& target, std::string_view key, const Json*
 }
 
 bool APIManager::SetValue(DateTime& target, std::string_view key, const Json* obj) {
-    if (!obj) {
-        Log::Error("[WebRequest] jObject is Null!!!");
-        return true;
-    }
-    const Json* value = FindKey(*obj, key);
+    const Json* value = SetValueLookup(key, obj);
     if (!value) {
-        Log::Error("[WebRequest] jObject no key!!! : " + std::string(key));
         return true;
     }
     if (value->is_null()) {
@@ -367,13 +368,8 @@ bool APIManager::SetValue(DateTime& target, std::string_view key, const Json* ob
 }
 
 bool APIManager::SetValue(std::vector<int>& target, std::string_view key, const Json* obj) {
-    if (!obj) {
-        Log::Error("[WebRequest] jObject is Null!!!");
-        return true;
-    }
-    const Json* value = FindKey(*obj, key);
+    const Json* value = SetValueLookup(key, obj);
     if (!value) {
-        Log::Error("[WebRequest] jObject no key!!! : " + std::string(key));
         return true;
     }
     if (value->is_null()) {
