@@ -1,27 +1,27 @@
 #include "app/GameScene.h"
 
 #include "app/SceneValues.h"
+#include "app/sound/SoundRecipes.h"
+#include "field/AutoDestroy.h"
 #include "field/BGImageManager.h"
 #include "field/BlocksManager.h"
-#include "field/AutoDestroy.h"
-#include "field/Obstacles.h"
-#include "platform/render/Animator.h"
-#include "platform/render/ParticleEmitter.h"
-#include "snake/CheckBox.h"
-#include "snake/HitBoxBehavior.h"
-#include "snake/Jump.h"
 #include "field/FoodBehavior.h"
 #include "field/FoodManager.h"
 #include "field/LevelDesign.h"
+#include "field/Obstacles.h"
 #include "flow/GameController.h"
+#include "flow/SceneLinkTargets.h"
 #include "lobby/ToastManager.h"
 #include "lobby/UIManager.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleEmitter.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/ui/Button.h"
@@ -31,13 +31,16 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "server/APIManager.h"
+#include "server/GameData.h"
 #include "server/ServerLink.h"
 #include "services/LocalizeManager.h"
 #include "services/SoundManager.h"
-#include "app/sound/SoundRecipes.h"
-#include "platform/audio/AudioClip.h"
+#include "services/Tags.h"
 #include "snake/CameraMovement.h"
 #include "snake/CameraResolution.h"
+#include "snake/CheckBox.h"
+#include "snake/HitBoxBehavior.h"
+#include "snake/Jump.h"
 #include "snake/SnakeMovement.h"
 
 #include <fstream>
@@ -114,7 +117,7 @@ CanvasGroup* Layer(Scene& scene, const std::string& name, Transform* canvas, boo
 // The body-part template: picture, body, head contact circle, god-mode look-ahead box and children.
 GameObject* BuildBodyTemplate(Scene& scene) {
     GameObject* part = scene.CreateTemplate("BodyPart");
-    part->SetTag("Snake");
+    part->SetTag(std::string(tags::Snake));
     auto* renderer = part->AddComponent<SpriteRenderer>();
     renderer->sprite = "head_100_0";
     renderer->size = {scene::kPartSpriteSize, scene::kPartSpriteSize};
@@ -178,7 +181,7 @@ ParticleEmitter* Burst(GameObject& object, Color colour) {
 // The numbered block: tinted body, outlined number, creature animation, burst and a hanging bar.
 GameObject* BuildBlockTemplate(Scene& scene) {
     GameObject* block = scene.CreateTemplate("Block");
-    block->SetTag("Box");
+    block->SetTag(std::string(tags::Box));
     block->transform().SetLocalScale({scene::kBlockTemplateScale, scene::kBlockTemplateScale, 1.0f});
     auto* renderer = block->AddComponent<SpriteRenderer>();
     renderer->sprite = "block_00";
@@ -190,9 +193,9 @@ GameObject* BuildBlockTemplate(Scene& scene) {
     overlap->SetIsTrigger(true);
     auto* animator = block->AddComponent<Animator>();
     animator->AddState({"Idle", 1.0f, {}, true, 1.0f});
-    for (const char* face : {"CommonMonster01", "CommonMonster02", "Monster01", "Monster02", "Monster03",
-                             "Monster04", "Monster05", "Monster06", "Monster07", "Monster08", "Monster09",
-                             "Monster10"}) {
+    for (const char* face :
+         {"CommonMonster01", "CommonMonster02", "Monster01", "Monster02", "Monster03", "Monster04",
+          "Monster05", "Monster06", "Monster07", "Monster08", "Monster09", "Monster10"}) {
         animator->AddState({face, 1.0f, {}, true, 1.0f});
         animator->AddTransition({}, face, face);
     }
@@ -208,7 +211,7 @@ GameObject* BuildBlockTemplate(Scene& scene) {
     Burst(*particles, Color(1.0f, 0.95f, 0.7f, 1.0f));
 
     GameObject* bar = scene.CreateGameObject("Bar", &block->transform());
-    bar->SetTag("Bar");
+    bar->SetTag(std::string(tags::Bar));
     bar->transform().SetLocalPosition({scene::kBarLocalPos.x, scene::kBarLocalPos.y, 0.0f});
     auto* barSprite = bar->AddComponent<SpriteRenderer>();
     barSprite->sprite = "bar";
@@ -221,7 +224,7 @@ GameObject* BuildBlockTemplate(Scene& scene) {
 
 GameObject* BuildBarrierTemplate(Scene& scene) {
     GameObject* barrier = scene.CreateTemplate("Barrier");
-    barrier->SetTag("Barrier");
+    barrier->SetTag(std::string(tags::Barrier));
     barrier->transform().SetLocalScale({scene::kBarrierTemplateScale, scene::kBarrierTemplateScale, 1.0f});
     auto* renderer = barrier->AddComponent<SpriteRenderer>();
     renderer->sprite = "barrier_00";
@@ -238,7 +241,7 @@ GameObject* BuildBarrierTemplate(Scene& scene) {
 
 GameObject* BuildRockTemplate(Scene& scene) {
     GameObject* rock = scene.CreateTemplate("Rock");
-    rock->SetTag("Rock");
+    rock->SetTag(std::string(tags::Rock));
     auto* renderer = rock->AddComponent<SpriteRenderer>();
     renderer->sprite = "rock";
     renderer->size = {scene::kRockSize, scene::kRockSize};
@@ -251,7 +254,7 @@ GameObject* BuildRockTemplate(Scene& scene) {
 
 GameObject* BuildWallTemplate(Scene& scene) {
     GameObject* wall = scene.CreateTemplate("Wall");
-    wall->SetTag("Wall");
+    wall->SetTag(std::string(tags::Wall));
     auto* renderer = wall->AddComponent<SpriteRenderer>();
     renderer->sprite = "wall_soil_1";
     renderer->size = scene::kWallSize;
@@ -302,7 +305,7 @@ void ConfigureFood(Scene& scene, FoodManager& food) {
 // The fire ball: a trigger climbing straight up, destroyed by what it hits.
 GameObject* BuildFireBallTemplate(Scene& scene) {
     GameObject* ball = scene.CreateTemplate("FireBall");
-    ball->SetTag("FireBall");
+    ball->SetTag(std::string(tags::FireBall));
     auto* renderer = ball->AddComponent<SpriteRenderer>();
     renderer->sprite = "fireball";
     renderer->size = {scene::kFireBallSize, scene::kFireBallSize};
@@ -398,7 +401,9 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
 
     // The localisation table, read before any label asks it for a string.
     GameObject* localizeObject = scene.CreateGameObject("LocalizeManager", root);
-    localizeObject->AddComponent<LocalizeManager>()->localizeAsset = LocalizeManager::defaultAsset;
+    auto* localize = localizeObject->AddComponent<LocalizeManager>();
+    localize->localizeAsset = LocalizeManager::defaultAsset;
+    localize->nicknameSource = [] { return GameData::Instance().USER_NICKNAME; };
 
     GameObject* soundObject = scene.CreateGameObject("SoundManager", root);
     out.sound = soundObject->AddComponent<SoundManager>();
@@ -413,7 +418,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
 
     // Camera.
     GameObject* cameraObject = scene.CreateGameObject("Main Camera", root);
-    cameraObject->SetTag("MainCamera");
+    cameraObject->SetTag(std::string(tags::MainCamera));
     cameraObject->transform().SetPosition(scene::kCameraStart);
     Camera* camera = cameraObject->AddComponent<Camera>();
     camera->orthographicSize = scene::kOrthographicSize;
@@ -450,7 +455,6 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     out.bodyTemplate = bodyTemplate;
     GameObject* snakeObject = scene.CreateGameObject("Snake", root);
     SnakeMovement* snake = snakeObject->AddComponent<SnakeMovement>();
-    snake->GC = gc;
     snake->BodyPrefab = bodyTemplate;
     snake->FireBallPrefab = BuildFireBallTemplate(scene);
     snake->LerpTimeX = scene::kLerpTimeX;
@@ -472,7 +476,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     label->outlineWidth = 0.08f;
     label->SetSortingOrder(scene::kPartSortingOrder + 100);
     snake->PartsAmountTextMesh = label;
-    snakeObject->SetTag("SnakeManager");
+    snakeObject->SetTag(std::string(tags::SnakeManager));
     GameObject* hitEffect = scene.CreateGameObject("SnakeParticle", root);
     snake->SnakeParticle = Burst(*hitEffect, Color(1.0f, 0.45f, 0.35f, 1.0f));
     follow->snakeMovement = snake;
@@ -498,7 +502,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     lineSprite->sprite = "goal_line";
     lineSprite->size = scene::kGoalLineSize;
     GameObject* goal = scene.CreateGameObject("GoalLine", &finishLine->transform());
-    goal->SetTag("GoalLine");
+    goal->SetTag(std::string(tags::GoalLine));
     auto* goalBox = goal->AddComponent<BoxCollider2D>();
     goalBox->SetSize(scene::kGoalLineSize);
     goalBox->SetIsTrigger(true);
@@ -509,9 +513,10 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     finishLine->SetActive(false);
     gc->TrFinishLine = finishLine;
     gc->TrFinishMovePos = finishPoint;
+    snake->TrFinishMovePos = finishPoint;
     out.finishLine = finishLine;
     GameObject* deleteObj = scene.CreateGameObject("DeleteObj", root);
-    deleteObj->SetTag("DeleteObj");
+    deleteObj->SetTag(std::string(tags::DeleteObj));
     auto* deleteBox = deleteObj->AddComponent<BoxCollider2D>();
     deleteBox->SetSize(scene::kDeleteObjSize);
     deleteBox->SetIsTrigger(true);
@@ -594,6 +599,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
         UiButton(scene, "ReviveButton", overT, {0.5f, 0.45f}, {520, 150}, {}, "REVIVE", "ui_button_ad");
     Localized(ButtonLabel(revive), "btn_revive_ad");
     gc->ReviveButton = revive;
+    snake->ReviveOffer = revive->gameObject();
     Button* gold =
         UiButton(scene, "GoldButton", overT, {0.5f, 0.35f}, {520, 150}, {}, "REVIVE", "ui_button_gold");
     Localized(ButtonLabel(gold), "btn_revive_gold");
@@ -706,6 +712,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     for (int skin = 100; skin < 115; ++skin) {
         ui->SkinList.push_back({skin, "head_" + std::to_string(skin) + "_0"});
     }
+    ui->GoldButton = gold;
     out.ui = ui;
     ui->ClearStageText = clearStage;
     ui->ImageClearTail = clearTail;
@@ -720,11 +727,14 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     toasts->TrToast = toastPanel;
     out.toasts = toasts;
 
+    // What replies reach: the managers above.
+    out.targets = scene.CreateGameObject("LinkTargets", root)->AddComponent<SceneLinkTargets>();
     if (def.connectToServer) {
         out.api = scene.CreateGameObject("APIManager", root)->AddComponent<APIManager>();
+        out.api->SetTargets(out.targets);
         out.link = scene.CreateGameObject("ServerLink", root)->AddComponent<ServerLink>();
-        UIManager::useItemRequest = [](int itemIndex) {
-            if (APIManager* api = APIManager::Instance) {
+        ui->useItemRequest = [](int itemIndex) {
+            if (APIManager* api = APIManager::Instance()) {
                 api->APICalls_UseItem(itemIndex);
             } else {
                 Log::Error("UIManager: null APIManager!!");

@@ -18,6 +18,7 @@ class SoundManager;
 class Camera;
 class APIManager;
 class ServerLink;
+class SceneLinkTargets;
 
 // Handles to what the scene builder made.
 struct GameScene {
@@ -32,6 +33,8 @@ struct GameScene {
     // The request layer and the sign-in link; null in a scene built without the server.
     APIManager* api = nullptr;
     ServerLink* link = nullptr;
+    // What replies reach in this scene (the request layer's targets when there is one).
+    SceneLinkTargets* targets = nullptr;
     GameObject* bodyTemplate = nullptr;
     GameObject* finishLine = nullptr;
     GameObject* deleteObj = nullptr;

@@ -21,26 +21,28 @@ void StartOffline(GameScene& scene, const OfflineAccount& account, RequestObserv
     data.USER_CURRENT_LEVEL = account.stage;
     data.USER_LEVEL = std::max(data.USER_LEVEL, account.stage);
 
-    UIManager::useItemRequest = [observer](int itemIndex) {
-        Log::Info("APICalls_UseItem!");
-        if (observer) {
-            observer("APICalls_UseItem", itemIndex);
-        }
-        GameData& d = GameData::Instance();
-        if (itemIndex != 500) {
-            return;
-        }
-        const int left = d.SkillItemCount(DetailShop_TYPE::TICKET) - 1;
-        if (left < 0) {
-            Log::Info("APICalls_UseItem: no bead left");
-            return;
-        }
-        d.DicSkillItemList[DetailShop_TYPE::TICKET] = left;
-        Log::Info("m_ItemIndex = " + std::to_string(itemIndex));
-        if (GameController::Instance) {
-            GameController::Instance->SetInvokePlay();
-        }
-    };
+    if (scene.ui) {
+        scene.ui->useItemRequest = [observer](int itemIndex) {
+            Log::Info("APICalls_UseItem!");
+            if (observer) {
+                observer("APICalls_UseItem", itemIndex);
+            }
+            GameData& d = GameData::Instance();
+            if (itemIndex != 500) {
+                return;
+            }
+            const int left = d.SkillItemCount(DetailShop_TYPE::TICKET) - 1;
+            if (left < 0) {
+                Log::Info("APICalls_UseItem: no bead left");
+                return;
+            }
+            d.DicSkillItemList[DetailShop_TYPE::TICKET] = left;
+            Log::Info("m_ItemIndex = " + std::to_string(itemIndex));
+            if (GameController::Instance()) {
+                GameController::Instance()->SetInvokePlay();
+            }
+        };
+    }
 
     if (scene.snake) {
         scene.snake->initialAmount = data.TailCount(data.HEAD_TYPE);

@@ -1,9 +1,7 @@
 #include "app/RunTrace.h"
 
-#include "field/FoodManager.h"
-#include "flow/GameController.h"
 #include "platform/core/Time.h"
-#include "snake/HitBoxBehavior.h"
+#include "services/RunState.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,14 +19,6 @@ RunTrace::RunTrace(const std::string& path) : wanted_(!path.empty()) {
     }
 }
 
-RunTrace::~RunTrace() {
-    GameController::gameState.SetListener({});
-    GameController::SCORE.SetListener({});
-    HitBoxBehavior::onHit = {};
-    FoodManager::onSpawn = {};
-    FoodManager::onTaken = {};
-}
-
 void RunTrace::Write(const std::string& line) {
     if (wanted_ && out_) {
         out_ << line << '\n';
@@ -36,14 +26,14 @@ void RunTrace::Write(const std::string& line) {
     }
 }
 
-void RunTrace::Attach() {
-    GameController::gameState.SetListener([this](GameState before, GameState after) {
+void RunTrace::Attach(RunState& run) {
+    run.gameState.SetListener([this](GameState before, GameState after) {
         auto j = Base("state");
         j["from"] = ToString(before);
         j["to"] = ToString(after);
         Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     });
-    GameController::SCORE.SetListener([this](int before, int after) {
+    run.SCORE.SetListener([this](int before, int after) {
         if (after > before) {
             auto j = Base("hit");
             j["score"] = after;
@@ -51,7 +41,7 @@ void RunTrace::Attach() {
         }
     });
     // Every part lost on an obstacle: what it was, a block's number after the hit, score, parts left.
-    HitBoxBehavior::onHit = [this](const HitBoxBehavior::Hit& hit) {
+    run.onHeadLost = [this](const RunState::HeadLoss& hit) {
         auto j = Base("damage");
         j["tag"] = hit.tag;
         if (hit.life >= 0) {
@@ -62,7 +52,7 @@ void RunTrace::Attach() {
         Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     };
     // Every pick-up placed (tag, position, a food's worth) and taken (tag, worth, parts after).
-    FoodManager::onSpawn = [this](const FoodManager::Note& note) {
+    run.onPickUpSpawned = [this](const RunState::PickUp& note) {
         auto j = Base("spawn");
         j["tag"] = note.tag;
         j["x"] = note.at.x;
@@ -72,7 +62,7 @@ void RunTrace::Attach() {
         }
         Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     };
-    FoodManager::onTaken = [this](const FoodManager::Note& note) {
+    run.onPickUpTaken = [this](const RunState::PickUp& note) {
         auto j = Base("pickup");
         j["tag"] = note.tag;
         if (note.amount > 0) {

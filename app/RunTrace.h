@@ -9,17 +9,19 @@
 
 namespace tv {
 
+class RunState;
+
 class RunTrace {
 public:
     // Opens path for writing; an empty path traces nothing.
     explicit RunTrace(const std::string& path);
-    ~RunTrace();
     RunTrace(const RunTrace&) = delete;
     RunTrace& operator=(const RunTrace&) = delete;
 
     bool ok() const { return !wanted_ || out_.good(); }
-    // Starts listening to the game state and the score.
-    void Attach();
+    // Starts listening to a scene's run: the game state, the score, lost heads and pick-ups. The
+    // listeners go with the scene, which the trace outlives.
+    void Attach(RunState& run);
     // A request as it goes out ("request": its path and values) or as its reply is handled ("reply":
     // its path, the reply's result and the transport's status). Never a key, a token or an account id.
     void Request(const APIManager::RequestNote& note);

@@ -9,21 +9,20 @@
 #include "app/GameScene.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
+#include "app/sound/SoundRecipes.h"
 #include "flow/GameController.h"
 #include "lobby/ToastManager.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Screen.h"
 #include "platform/services/Services.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
+#include "snake/CameraResolution.h"
 #include "snake/SnakeMovement.h"
 
-#include "app/sound/SoundRecipes.h"
-#include "platform/audio/AudioClip.h"
-#include "snake/CameraResolution.h"
-
-#if TURREVANE_SCREENSHOTS
+#if TURREVANE_DESKTOP
 #include "app/art/ArtRecipes.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/sdl/Offscreen.h"
@@ -204,7 +203,7 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 std::cerr << "turrevane: --screenshot takes a PNG file\n";
                 return std::nullopt;
             }
-#if TURREVANE_SCREENSHOTS
+#if TURREVANE_DESKTOP
             o.screenshot = v;
 #else
             std::cerr << "turrevane: this build draws no screenshots (no desktop backend)\n";
@@ -261,7 +260,7 @@ int EndRun(std::unique_ptr<tv::GameSession>& session, tv::AppRequest asked, char
     return exitCode;
 }
 
-#if TURREVANE_SCREENSHOTS
+#if TURREVANE_DESKTOP
 // The desktop game: a portrait window, the mouse as the finger, sound through the mixer.
 int RunWindowed(const Options& o, char** argv) {
     const std::string table = tv::LoadStageTableAsset(o.assets);
@@ -347,7 +346,7 @@ int RunHeadless(const Options& o, char** argv) {
         tv::GameSceneDef def{table};
         def.connectToServer = true;
         tv::GameScene game = tv::BuildGameScene(scene, def);
-        trace.Attach();
+        trace.Attach(game.controller->run);
         game.api->onRequest = [&trace](const tv::APIManager::RequestNote& note) { trace.Request(note); };
 
         tv::HeadlessRunner runner(scene, 1.0f / 60.0f);
@@ -364,7 +363,7 @@ int RunHeadless(const Options& o, char** argv) {
             if (!o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
                 pressed = runner.PressButton("PlayButton");
             }
-            if (o.reachGoal && game.snake && tv::GameController::gameState == tv::GameState::GAME) {
+            if (o.reachGoal && game.snake && game.controller->gameState == tv::GameState::GAME) {
                 game.snake->isPowerUpSpeed = true;
             }
             runner.RunFrames(1);
@@ -387,11 +386,11 @@ int RunHeadless(const Options& o, char** argv) {
             tv::Log::Error("the play button never became pressable");
             exitCode = kExitNeverPlayed;
         }
-        std::cout << "state=" << tv::ToString(tv::GameController::gameState)
-                  << " score=" << tv::GameController::SCORE.value()
+        std::cout << "state=" << tv::ToString(game.controller->gameState)
+                  << " score=" << game.controller->SCORE.value()
                   << " percent=" << (game.controller ? game.controller->Percent : 0.0f)
                   << " frames=" << runner.framesRun() << " signedIn=" << (signedIn ? "yes" : "no") << "\n";
-#if TURREVANE_SCREENSHOTS
+#if TURREVANE_DESKTOP
         if (!o.screenshot.empty()) {
             tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
             if (!tv::sdl::RenderSceneToPng(scene, kShotWidth, kShotHeight, o.screenshot)) {
@@ -412,7 +411,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (!options->headless) {
-#if TURREVANE_SCREENSHOTS
+#if TURREVANE_DESKTOP
         return RunWindowed(*options, argv);
 #else
         std::cerr << "turrevane: this build has no desktop backend; run with --headless\n";

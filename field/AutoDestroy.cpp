@@ -3,7 +3,6 @@
 #include "field/BlocksManager.h"
 #include "field/FoodManager.h"
 #include "field/Obstacles.h"
-#include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider2D.h"
@@ -17,6 +16,8 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "server/GameData.h"
+#include "services/RunState.h"
+#include "services/Tags.h"
 #include "snake/SnakeMovement.h"
 
 #include <algorithm>
@@ -31,16 +32,16 @@ int RangeInclusive(int a, int b) {
 }
 
 SnakeMovement* FindSnake(const GameObject& self) {
-    if (GameObject* manager = self.scene().FindWithTag("SnakeManager")) {
+    if (GameObject* manager = self.scene().FindWithTag(tags::SnakeManager)) {
         if (auto* snake = manager->GetComponent<SnakeMovement>()) {
             return snake;
         }
     }
-    return BlocksManager::Instance ? BlocksManager::Instance->SM.Get() : nullptr;
+    return BlocksManager::Instance() ? BlocksManager::Instance()->SM.Get() : nullptr;
 }
 
 bool IsBlockTag(const GameObject& o) {
-    return o.CompareTag("Box") || o.CompareTag("SimpleBox");
+    return o.CompareTag(tags::Box) || o.CompareTag(tags::SimpleBox);
 }
 
 struct FaceRow {
@@ -55,8 +56,80 @@ constexpr std::array<FaceRow, 20> kChapterFaces{{
     {"Monster08", 0.0f},   {"Monster07", 0.0f},   {"Monster06", 0.0f},  {"Monster10", 0.0f},
 }};
 
+// What a spawned object does to another one it touches.
+enum class Touch {
+    DestroyOther,
+    DestroyOtherUnlessMoving,
+    OtherToBoosterPool,
+    OtherToBarrierPool,
+    OtherToFoodPool
+};
+
+// One contact rule: this object's tag (one of up to four), the other object's tag, the action.
+struct TouchRule {
+    std::array<std::string_view, 4> self;
+    std::string_view other;
+    Touch action;
+};
+
+// Trigger contacts between spawned objects; the first matching row applies.
+constexpr TouchRule kOverlapRules[] = {
+    {{tags::Wall}, tags::Box, Touch::DestroyOther},
+    {{tags::Wall}, tags::SimpleBox, Touch::DestroyOtherUnlessMoving},
+    {{tags::Wall}, tags::Bar, Touch::DestroyOther},
+    {{tags::Wall}, tags::Booster, Touch::OtherToBoosterPool},
+    {{tags::Box, tags::SimpleBox}, tags::SimpleBox, Touch::DestroyOther},
+    {{tags::Box, tags::SimpleBox}, tags::Barrier, Touch::OtherToBarrierPool},
+    {{tags::Box}, tags::Food, Touch::OtherToFoodPool},
+    {{tags::Box}, tags::Booster, Touch::OtherToBoosterPool},
+    {{tags::Food}, tags::Barrier, Touch::OtherToBarrierPool},
+    {{tags::Food, tags::Barrier, tags::Bar, tags::Booster}, tags::Bar, Touch::DestroyOther},
+    {{tags::Bar}, tags::Booster, Touch::OtherToBoosterPool},
+};
+
+// Collision contacts of solid bodies follow the shorter table the stage rules give. The rows the
+// overlap table has and this one lacks (a "SimpleBox" returning a barrier, a "Box" returning a
+// booster, food against barriers and bars, a bar against a booster) are left out on purpose.
+constexpr TouchRule kCollisionRules[] = {
+    {{tags::Wall}, tags::Box, Touch::DestroyOther},
+    {{tags::Wall}, tags::SimpleBox, Touch::DestroyOtherUnlessMoving},
+    {{tags::Wall}, tags::Bar, Touch::DestroyOther},
+    {{tags::Wall}, tags::Booster, Touch::OtherToBoosterPool},
+    {{tags::Box, tags::SimpleBox}, tags::SimpleBox, Touch::DestroyOther},
+    {{tags::Box}, tags::Barrier, Touch::OtherToBarrierPool},
+    {{tags::Box}, tags::Food, Touch::OtherToFoodPool},
+    {{tags::Box, tags::SimpleBox, tags::Barrier, tags::Bar}, tags::Bar, Touch::DestroyOther},
+};
+
+// What a fire ball does to the object it touches, after the overlap rules, in every trigger contact.
+enum class Burn { FireBallAndSelf, FireBallAndSelfToPool, FireBallOnly };
+struct BurnRule {
+    std::array<std::string_view, 2> self;
+    Burn action;
+};
+constexpr BurnRule kFireBallRules[] = {
+    {{tags::Box, tags::SimpleBox}, Burn::FireBallAndSelf},
+    {{tags::Barrier, tags::Rock}, Burn::FireBallAndSelfToPool},
+    {{tags::Wall}, Burn::FireBallOnly},
+};
+
+template <class Rule>
+bool SelfMatches(const Rule& rule, std::string_view me) {
+    return std::find(rule.self.begin(), rule.self.end(), me) != rule.self.end();
+}
+
+template <class Rule, size_t N>
+const Rule* FirstTouchRule(const Rule (&rules)[N], std::string_view me, std::string_view it) {
+    for (const Rule& rule : rules) {
+        if (rule.other == it && SelfMatches(rule, me)) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
 // Returns a pooled object to its pool, or destroys anything else.
-void ReturnOrDestroy(GameObject* object, const char* tagForPool, GameObjectPool* pool) {
+void ReturnOrDestroy(GameObject* object, std::string_view tagForPool, GameObjectPool* pool) {
     if (pool && object->CompareTag(tagForPool)) {
         pool->InActiveGameObject(object);
     } else {
@@ -64,16 +137,31 @@ void ReturnOrDestroy(GameObject* object, const char* tagForPool, GameObjectPool*
     }
 }
 
-// The booster pool of the food spawner; food pieces go back to its food pool once it has one.
-template <class Food>
-void ReturnFood(Food* food, GameObject* object) {
-    if constexpr (requires(Food & f) { f.foodPool.InActiveGameObject(object); }) {
-        if (food) {
-            food->foodPool.InActiveGameObject(object);
+void ApplyTouch(Touch action, GameObject* other) {
+    BlocksManager* spawner = BlocksManager::Instance();
+    FoodManager* food = FoodManager::Instance();
+    switch (action) {
+    case Touch::DestroyOther:
+        other->scene().Destroy(other);
+        break;
+    case Touch::DestroyOtherUnlessMoving:
+        if (!other->GetComponent<MoveObj>()) {
+            other->scene().Destroy(other);
         }
-    } else {
-        (void)food;
-        object->scene().Destroy(object);
+        break;
+    case Touch::OtherToBoosterPool:
+        if (food) {
+            food->boosterPool.InActiveGameObject(other);
+        }
+        break;
+    case Touch::OtherToBarrierPool:
+        ReturnOrDestroy(other, tags::Barrier, spawner ? &spawner->Barrier02Pool : nullptr);
+        break;
+    case Touch::OtherToFoodPool:
+        if (food) {
+            food->foodPool.InActiveGameObject(other);
+        }
+        break;
     }
 }
 
@@ -121,8 +209,8 @@ void AutoDestroy::Start() {
     isPasued = false;
     SM = FindSnake(*gameObject());
 
-    BlocksManager* spawner = BlocksManager::Instance;
-    if (gameObject()->CompareTag("Barrier")) {
+    BlocksManager* spawner = BlocksManager::Instance();
+    if (gameObject()->CompareTag(tags::Barrier)) {
         life = 1;
     } else {
         const int level = GameData::Instance().USER_CURRENT_LEVEL;
@@ -168,6 +256,13 @@ void AutoDestroy::Start() {
 
 // ---- number and colour ----
 
+int AutoDestroy::TakeHeadHit() {
+    life -= 1;
+    UpdateText();
+    SetBoxColor();
+    return life;
+}
+
 void AutoDestroy::UpdateText() {
     if (TextLabel* text = thisTextMesh.Get()) {
         text->text = std::to_string(life);
@@ -204,12 +299,12 @@ void AutoDestroy::SetBoxColor() {
 // ---- every frame ----
 
 void AutoDestroy::Remove(GameObject* object) {
-    BlocksManager* spawner = BlocksManager::Instance;
-    if (spawner && object->CompareTag("Wall")) {
+    BlocksManager* spawner = BlocksManager::Instance();
+    if (spawner && object->CompareTag(tags::Wall)) {
         spawner->WallPool.InActiveGameObject(object);
-    } else if (spawner && object->CompareTag("Barrier")) {
+    } else if (spawner && object->CompareTag(tags::Barrier)) {
         spawner->Barrier02Pool.InActiveGameObject(object);
-    } else if (spawner && object->CompareTag("Rock")) {
+    } else if (spawner && object->CompareTag(tags::Rock)) {
         spawner->RockPool.InActiveGameObject(object);
     } else {
         Destroy(object);
@@ -261,7 +356,7 @@ Coroutine AutoDestroy::CheckDestory() {
         Transform* bar = nullptr;
         for (int i = 0; i < transform().childCount(); ++i) {
             Transform* child = transform().GetChild(i);
-            if (child->gameObject()->CompareTag("Bar")) {
+            if (child->gameObject()->CompareTag(tags::Bar)) {
                 bar = child;
                 break;
             }
@@ -269,7 +364,7 @@ Coroutine AutoDestroy::CheckDestory() {
         if (!bar) {
             break;
         }
-        BlocksManager* spawner = BlocksManager::Instance;
+        BlocksManager* spawner = BlocksManager::Instance();
         GameObject* group = spawner ? spawner->TrBarGroups.Get() : nullptr;
         if (group) {
             bar->SetParent(&group->transform());
@@ -282,12 +377,12 @@ Coroutine AutoDestroy::CheckDestory() {
 }
 
 Coroutine AutoDestroy::EnableSomeBars() {
-    BlocksManager* spawner = BlocksManager::Instance;
+    BlocksManager* spawner = BlocksManager::Instance();
     const float w = SnakeMovement::ViewHalfWidth();
     const float barPercent = spawner ? spawner->BarPercent : 0.0f;
     for (int i = 0; i < transform().childCount(); ++i) {
         Transform* child = transform().GetChild(i);
-        if (!child->gameObject()->CompareTag("Bar")) {
+        if (!child->gameObject()->CompareTag(tags::Bar)) {
             continue;
         }
         const int r = RangeInclusive(0, 100);
@@ -305,9 +400,8 @@ Coroutine AutoDestroy::EnableSomeBars() {
         co_await WaitForSeconds{0.01f};
     }
 
-    const GameController* gc = GameController::Instance;
-    const bool early = !gc || gc->Percent < 0.8f;
-    GameObject* group = BlocksManager::Instance ? BlocksManager::Instance->TrBarGroups.Get() : nullptr;
+    const bool early = RunState::Of(*this).Percent < 0.8f;
+    GameObject* group = BlocksManager::Instance() ? BlocksManager::Instance()->TrBarGroups.Get() : nullptr;
     for (size_t i = 0; i < ToUnparent.size(); ++i) {
         if (GameObject* keep = ToUnparent[i].Get()) {
             if (early && group) {
@@ -342,7 +436,7 @@ void AutoDestroy::DeleteToAllBar() {
     std::vector<GameObject*> bars;
     for (int i = 0; i < transform().childCount(); ++i) {
         GameObject* child = transform().GetChild(i)->gameObject();
-        if (child->CompareTag("Bar")) {
+        if (child->CompareTag(tags::Bar)) {
             bars.push_back(child);
         }
     }
@@ -359,52 +453,25 @@ void AutoDestroy::OnTriggerEnter2D(Collider2D* otherCollider) {
         return;
     }
     GameObject* self = gameObject();
-    BlocksManager* spawner = BlocksManager::Instance;
-    GameObjectPool* barriers = spawner ? &spawner->Barrier02Pool : nullptr;
-    FoodManager* food = FoodManager::Instance;
-    auto booster = [&] {
-        if (food) {
-            food->boosterPool.InActiveGameObject(other);
-        }
-    };
     const std::string& me = self->tag();
     const std::string& it = other->tag();
-    if (me == "Wall") {
-        if (it == "Box" || it == "Bar") {
-            Destroy(other);
-        } else if (it == "SimpleBox") {
-            if (!other->GetComponent<MoveObj>()) {
-                Destroy(other);
-            }
-        } else if (it == "Booster") {
-            booster();
-        }
-    } else if ((me == "Box" || me == "SimpleBox") && it == "SimpleBox") {
-        Destroy(other);
-    } else if ((me == "SimpleBox" || me == "Box") && it == "Barrier") {
-        ReturnOrDestroy(other, "Barrier", barriers);
-    } else if (me == "Box" && it == "Food") {
-        ReturnFood(food, other);
-    } else if (me == "Box" && it == "Booster") {
-        booster();
-    } else if (me == "Food" && it == "Barrier") {
-        ReturnOrDestroy(other, "Barrier", barriers);
-    } else if ((me == "Food" || me == "Barrier" || me == "Bar" || me == "Booster") && it == "Bar") {
-        Destroy(other);
-    } else if (me == "Bar" && it == "Booster") {
-        booster();
+    if (const TouchRule* rule = FirstTouchRule(kOverlapRules, me, it)) {
+        ApplyTouch(rule->action, other);
     }
-
-    if (it == "FireBall") {
-        if (me == "Box" || me == "SimpleBox") {
-            Destroy(other);
-            Destroy(self);
-        } else if (me == "Barrier" || me == "Rock") {
-            Destroy(other);
-            Remove(self);
-        } else if (me == "Wall") {
-            Destroy(other);
+    if (it != tags::FireBall) {
+        return;
+    }
+    for (const BurnRule& rule : kFireBallRules) {
+        if (!SelfMatches(rule, me)) {
+            continue;
         }
+        Destroy(other);
+        if (rule.action == Burn::FireBallAndSelf) {
+            Destroy(self);
+        } else if (rule.action == Burn::FireBallAndSelfToPool) {
+            Remove(self);
+        }
+        break;
     }
 }
 
@@ -413,28 +480,8 @@ void AutoDestroy::OnCollisionEnter2D(const Collision2D& collision) {
     if (!other || other->isDestroyPending()) {
         return;
     }
-    BlocksManager* spawner = BlocksManager::Instance;
-    FoodManager* food = FoodManager::Instance;
-    const std::string& me = gameObject()->tag();
-    const std::string& it = other->tag();
-    if (me == "Wall") {
-        if (it == "Box" || it == "Bar") {
-            Destroy(other);
-        } else if (it == "SimpleBox") {
-            if (!other->GetComponent<MoveObj>()) {
-                Destroy(other);
-            }
-        } else if (it == "Booster" && food) {
-            food->boosterPool.InActiveGameObject(other);
-        }
-    } else if ((me == "Box" || me == "SimpleBox") && it == "SimpleBox") {
-        Destroy(other);
-    } else if (me == "Box" && it == "Barrier") {
-        ReturnOrDestroy(other, "Barrier", spawner ? &spawner->Barrier02Pool : nullptr);
-    } else if (me == "Box" && it == "Food") {
-        ReturnFood(food, other);
-    } else if ((me == "Box" || me == "SimpleBox" || me == "Barrier" || me == "Bar") && it == "Bar") {
-        Destroy(other);
+    if (const TouchRule* rule = FirstTouchRule(kCollisionRules, gameObject()->tag(), other->tag())) {
+        ApplyTouch(rule->action, other);
     }
 }
 
@@ -466,7 +513,7 @@ void AutoDestroyBar::Update() {
 }
 
 void AutoDestroyBar::OnTriggerEnter2D(Collider2D* other) {
-    if (gameObject()->CompareTag("Bar") && other && other->gameObject()->CompareTag("GoalLine")) {
+    if (gameObject()->CompareTag(tags::Bar) && other && other->gameObject()->CompareTag(tags::GoalLine)) {
         Destroy(gameObject());
     }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Coroutine.h"
+#include "snake/HeadTargets.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ class SnakeMovement;
 class TextLabel;
 class Animator;
 
-class AutoDestroy : public Behaviour {
+class AutoDestroy : public NumberedTarget {
 public:
     // Objects this far below the head are removed.
     static constexpr float kBelowHead = 10.0f;
@@ -27,6 +28,8 @@ public:
     void Update() override;
     void OnTriggerEnter2D(Collider2D* other) override;
     void OnCollisionEnter2D(const Collision2D& collision) override;
+    // One off the number, shown at once, the colour set from the number before the hit.
+    int TakeHeadHit() override;
 
     // Writes life into the number display.
     void UpdateText();

@@ -1,8 +1,8 @@
 #include "field/BGImageManager.h"
 
-#include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "services/RunState.h"
 #include "snake/SnakeMovement.h"
 
 #include <algorithm>
@@ -44,7 +44,7 @@ void BGImageManager::Start() {
 }
 
 void BGImageManager::Update() {
-    if (GameController::gameState != GameState::GAME || !cameraTr) {
+    if (RunState::Of(*this).gameState != GameState::GAME || !cameraTr) {
         return;
     }
     Capture();

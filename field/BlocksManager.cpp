@@ -3,7 +3,6 @@
 #include "field/AutoDestroy.h"
 #include "field/FoodManager.h"
 #include "field/Obstacles.h"
-#include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/random/Random.h"
@@ -11,6 +10,8 @@
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "server/GameData.h"
+#include "services/RunState.h"
+#include "services/Tags.h"
 #include "snake/SnakeMovement.h"
 
 #include <algorithm>
@@ -46,56 +47,35 @@ BlocksManager::BlocksManager() {
     RegisterInvokable("PreviousWallPosInvoke", &BlocksManager::PreviousWallPosInvoke);
 }
 
-BlocksManager::~BlocksManager() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-}
-
 void BlocksManager::Awake() {
-    Instance = this;
-}
-
-void BlocksManager::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-    if (GameController::Instance) {
-        GameController::Instance->GameStage.Unsubscribe(this);
-    }
+    SceneInstance<BlocksManager>::Set(*this);
 }
 
 void BlocksManager::Start() {
     const Camera* camera = Camera::main();
     currentAspect = (camera ? camera->aspect() : fullHdAspect) / fullHdAspect;
-    if (GameController::Instance) {
-        GameController::Instance->GameStage.Subscribe(this, [this] { GameStag(); });
-    } else {
-        Log::Error("BlocksManager: null GameController!!");
-    }
+    RunState::Of(*this).GameStage.Subscribe(this, [this] { GameStag(); });
     distanceSnakeBarrier += (1.0f - currentAspect) * 2.0f;
     Barrier02Pool = GameObjectPool(BlockPrefab02.Get(), &transform());
     WallPool = GameObjectPool(BlockPrefab04.Get(), &transform());
     RockPool = GameObjectPool(BlockPrefab03.Get(), &transform());
-    if (GameController::Instance) {
-        FM = GameController::Instance->FM.Get();
-    }
+    FM = FoodManager::Instance();
 }
 
 int BlocksManager::Chapter() const {
-    const int perChapter = GameController::Instance ? GameController::Instance->level : 10;
+    const int perChapter = RunState::Of(*this).level;
     return std::clamp(LevelDesign::ChapterOf(GameData::Instance().USER_CURRENT_LEVEL, perChapter), 0, 19);
 }
 
 void BlocksManager::GameStag() {
     Log::Info("BlockManager!");
-    if (!LevelDesign::Instance) {
+    if (!LevelDesign::Instance()) {
         Log::Error("BlocksManager: null LevelDesign!!");
         return;
     }
-    const int perChapter = GameController::Instance ? GameController::Instance->level : 10;
+    const int perChapter = RunState::Of(*this).level;
     const int currentLevel = GameData::Instance().USER_CURRENT_LEVEL;
-    stage = LevelDesign::Instance->SpawnerStageUnit(currentLevel, perChapter);
+    stage = LevelDesign::Instance()->SpawnerStageUnit(currentLevel, perChapter);
 
     minSpawnTime = stage.BlockMinSpawnTime;
     maxSpawnTime = stage.BlockMaxSpawnTime;
@@ -156,8 +136,8 @@ void BlocksManager::GameStag() {
 }
 
 void BlocksManager::Update() {
-    const GameController* gc = GameController::Instance;
-    if (GameController::gameState != GameState::GAME || !gc || !gc->IsRemove) {
+    const RunState& run = RunState::Of(*this);
+    if (run.gameState != GameState::GAME || !run.IsRemove) {
         return;
     }
     const float dt = Time::deltaTime();
@@ -389,7 +369,7 @@ GameObject* BlocksManager::SpawnBlock() {
         return nullptr;
     }
     block->SetName("SimpleBox");
-    block->SetTag("SimpleBox");
+    block->SetTag(std::string(tags::SimpleBox));
     auto* mover = block->AddComponent<MoveObj>();
     const Camera* camera = Camera::main();
     mover->currentAspect = (camera ? camera->aspect() : fullHdAspect) / fullHdAspect;
@@ -443,7 +423,7 @@ GameObject* BlocksManager::SpawnBarrier03() {
     const bool used = PositionUsed(pos);
     for (int i = 0; i < transform().childCount(); ++i) {
         const Transform* child = transform().GetChild(i);
-        if (child->gameObject()->CompareTag("Rock") &&
+        if (child->gameObject()->CompareTag(tags::Rock) &&
             Vector2::Distance(child->position().xy(), pos.xy()) <= kRockClearance) {
             return nullptr;
         }

@@ -2,9 +2,10 @@
 // defence barriers and rocks on random timers, each placed ahead of the head as a child of this object.
 #pragma once
 
-#include "field/GameObjectPool.h"
 #include "field/LevelDesign.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/SceneInstance.h"
+#include "toolkit/GameObjectPool.h"
 
 #include <array>
 #include <string>
@@ -38,16 +39,16 @@ public:
     static constexpr float kBarrierClearance = 2.0f;
     static constexpr float kRockClearance = 10.0f;
 
-    static inline BlocksManager* Instance = nullptr;
+    // The scene's BlocksManager, or null.
+    static BlocksManager* Instance() { return SceneInstance<BlocksManager>::Get(); }
 
     BlocksManager();
     BlocksManager(const BlocksManager&) = default;
-    ~BlocksManager() override;
+    ~BlocksManager() override = default;
 
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     // Loads the chapter's block and obstacle parameters for the stage being set up, applies the
     // stage's difficulty factor and spawns the first row.

@@ -5,6 +5,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/random/Random.h"
 #include "platform/render/TextLabel.h"
+#include "services/Tags.h"
 #include "snake/SnakeMovement.h"
 
 #include <algorithm>
@@ -15,18 +16,18 @@ namespace tv {
 namespace {
 
 SnakeMovement* FindSnake(GameObject& self) {
-    if (FoodManager* food = FoodManager::Instance) {
+    if (FoodManager* food = FoodManager::Instance()) {
         if (SnakeMovement* snake = food->SM.Get()) {
             return snake;
         }
     }
-    GameObject* manager = self.scene().FindWithTag("SnakeManager");
+    GameObject* manager = self.scene().FindWithTag(tags::SnakeManager);
     return manager ? manager->GetComponent<SnakeMovement>() : nullptr;
 }
 
 bool IgnoredByPickUps(const GameObject& other) {
-    for (const char* tag :
-         {"FireBall", "Rock", "CheckBox", "SimpleBox", "Barrier", "DeleteObj", "Untagged"}) {
+    for (std::string_view tag : {tags::FireBall, tags::Rock, tags::CheckBox, tags::SimpleBox, tags::Barrier,
+                                 tags::DeleteObj, tags::Untagged}) {
         if (other.CompareTag(tag)) {
             return true;
         }
@@ -42,7 +43,7 @@ void FoodBehavior::OnEnable() {
     }
     fixLife = false;
     takenByHead_ = false;
-    if (gameObject()->CompareTag("Food")) {
+    if (gameObject()->CompareTag(tags::Food)) {
         foodAmount = Random::Range(1, 10);
         ShowAmount();
     }
@@ -61,7 +62,7 @@ void FoodBehavior::ShowAmount() {
 }
 
 void FoodBehavior::ReturnToPool() {
-    FoodManager* food = FoodManager::Instance;
+    FoodManager* food = FoodManager::Instance();
     GameObjectPool* pool = food ? food->PoolFor(gameObject()->tag()) : nullptr;
     if (pool) {
         pool->InActiveGameObject(gameObject());
@@ -89,8 +90,8 @@ void FoodBehavior::OnTriggerEnter2D(Collider2D* otherCollider) {
         return;
     }
     GameObject* self = gameObject();
-    if (self->CompareTag("Booster")) {
-        if (other->CompareTag("Bar")) {
+    if (self->CompareTag(tags::Booster)) {
+        if (other->CompareTag(tags::Bar)) {
             self->scene().Destroy(other);
         }
         return;
@@ -98,26 +99,26 @@ void FoodBehavior::OnTriggerEnter2D(Collider2D* otherCollider) {
     if (IgnoredByPickUps(*other)) {
         return;
     }
-    if (other->CompareTag("Snake")) {
+    if (other->CompareTag(tags::Snake)) {
         const SnakeMovement* snake = SM.Get();
         if (snake && snake->head() == other) {
-            if (FoodManager* food = FoodManager::Instance) {
-                food->Taken(*self, self->CompareTag("Food") ? foodAmount : 0);
+            if (FoodManager* food = FoodManager::Instance()) {
+                food->Taken(*self, self->CompareTag(tags::Food) ? foodAmount : 0);
             }
             // Parked after this step's contacts, so the head's own rule for this contact still runs.
             takenByHead_ = true;
         }
         return;
     }
-    FoodManager* food = FoodManager::Instance;
-    if (food && self->CompareTag("Fire")) {
+    FoodManager* food = FoodManager::Instance();
+    if (food && self->CompareTag(tags::Fire)) {
         food->fireItemCount -= 1;
         food->fireTimeBetweenFoodSpawn -= food->fireItemIncreaseTime;
-    } else if (food && self->CompareTag("GodMode")) {
+    } else if (food && self->CompareTag(tags::GodMode)) {
         food->godItemCount -= 1;
         food->godTimeBetweenFoodSpawn -= food->godItemIncreaseTime;
     }
-    if (self->CompareTag("Food") && other->CompareTag("Bar")) {
+    if (self->CompareTag(tags::Food) && other->CompareTag(tags::Bar)) {
         self->scene().Destroy(other);
         return;
     }

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "platform/core/Behaviour.h"
+#include "snake/HeadTargets.h"
 
 namespace tv {
 
 class SnakeMovement;
 
-class FoodBehavior : public Behaviour {
+class FoodBehavior : public FoodTarget {
 public:
     // A pick-up this far below the head goes back to its pool.
     static constexpr float kBelowHead = 10.0f;
@@ -20,6 +21,7 @@ public:
     void Update() override;
     void LateUpdate() override;
     void OnTriggerEnter2D(Collider2D* other) override;
+    int PartsWorth() const override { return foodAmount; }
 
     // A worth in [1, life], fixed for this placement.
     void SetLife(int life);

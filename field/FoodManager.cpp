@@ -1,7 +1,6 @@
 #include "field/FoodManager.h"
 
 #include "field/FoodBehavior.h"
-#include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider2D.h"
@@ -10,6 +9,8 @@
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "server/GameData.h"
+#include "services/RunState.h"
+#include "services/Tags.h"
 #include "snake/SnakeMovement.h"
 
 #include <algorithm>
@@ -17,39 +18,20 @@
 
 namespace tv {
 
-FoodManager::~FoodManager() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-}
-
 void FoodManager::Awake() {
-    Instance = this;
-}
-
-void FoodManager::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-    if (GameController::Instance) {
-        GameController::Instance->GameStage.Unsubscribe(this);
-    }
+    SceneInstance<FoodManager>::Set(*this);
 }
 
 void FoodManager::Start() {
     if (!SM.Get()) {
-        if (GameObject* manager = gameObject()->scene().FindWithTag("SnakeManager")) {
+        if (GameObject* manager = gameObject()->scene().FindWithTag(tags::SnakeManager)) {
             SM = manager->GetComponent<SnakeMovement>();
         }
     }
     if (!SM.Get()) {
         Log::Error("FoodManager: null SnakeManager!!");
     }
-    if (GameController::Instance) {
-        GameController::Instance->GameStage.Subscribe(this, [this] { GameStag(); });
-    } else {
-        Log::Error("FoodManager: null GameController!!");
-    }
+    RunState::Of(*this).GameStage.Subscribe(this, [this] { GameStag(); });
     const Camera* camera = Camera::main();
     currentAspect = (camera ? camera->aspect() : kFullHdAspect) / kFullHdAspect;
     distanceBooster += (1.0f - currentAspect) * 5.0f;
@@ -62,19 +44,19 @@ void FoodManager::Start() {
 }
 
 GameObjectPool* FoodManager::PoolFor(std::string_view tag) {
-    if (tag == "Food") {
+    if (tag == tags::Food) {
         return &foodPool;
     }
-    if (tag == "Star") {
+    if (tag == tags::Star) {
         return &starPool;
     }
-    if (tag == "GodMode") {
+    if (tag == tags::GodMode) {
         return &godModePool;
     }
-    if (tag == "Fire") {
+    if (tag == tags::Fire) {
         return &firePool;
     }
-    if (tag == "Booster") {
+    if (tag == tags::Booster) {
         return &boosterPool;
     }
     return nullptr;
@@ -82,12 +64,12 @@ GameObjectPool* FoodManager::PoolFor(std::string_view tag) {
 
 void FoodManager::GameStag() {
     Log::Info("FOODManager");
-    if (!LevelDesign::Instance) {
+    if (!LevelDesign::Instance()) {
         Log::Error("FoodManager: null LevelDesign!!");
         return;
     }
-    const int perChapter = GameController::Instance ? GameController::Instance->level : 10;
-    stage = LevelDesign::Instance->SpawnerStageUnit(GameData::Instance().USER_CURRENT_LEVEL, perChapter);
+    const int perChapter = RunState::Of(*this).level;
+    stage = LevelDesign::Instance()->SpawnerStageUnit(GameData::Instance().USER_CURRENT_LEVEL, perChapter);
     foodAppearanceFrequency = stage.FoodAppearanceFrequency;
     foodTimeBetweenFoodSpawn = stage.FoodTimeBetweenFoodSpawn;
     foodItemIncreaseTime = stage.FoodItemIncreaseTime;
@@ -114,12 +96,12 @@ void FoodManager::GameStag() {
 }
 
 float FoodManager::Percent() const {
-    return GameController::Instance ? GameController::Instance->Percent : 0.0f;
+    return RunState::Of(*this).Percent;
 }
 
 bool FoodManager::WavesAllowed() const {
-    const GameController* gc = GameController::Instance;
-    return gc && gc->IsRemove && gc->Percent < 0.9f;
+    const RunState& run = RunState::Of(*this);
+    return run.IsRemove && run.Percent < 0.9f;
 }
 
 bool FoodManager::ItemChance(int q) {
@@ -144,7 +126,7 @@ void FoodManager::SetTailSprite(GameObject* food) const {
     if (!snake || !renderer || snake->SpriteTail.empty()) {
         return;
     }
-    const int perChapter = GameController::Instance ? GameController::Instance->level : 10;
+    const int perChapter = RunState::Of(*this).level;
     const int chapter = LevelDesign::ChapterOf(GameData::Instance().USER_CURRENT_LEVEL, perChapter);
     const size_t index =
         std::min(static_cast<size_t>(std::clamp(chapter, 0, 19)), snake->SpriteTail.size() - 1);
@@ -152,7 +134,7 @@ void FoodManager::SetTailSprite(GameObject* food) const {
 }
 
 void FoodManager::Update() {
-    if (GameController::gameState != GameState::GAME) {
+    if (RunState::Of(*this).gameState != GameState::GAME) {
         return;
     }
     const float dt = Time::deltaTime();
@@ -196,16 +178,16 @@ void FoodManager::Update() {
     }
     const SnakeMovement* snake = SM.Get();
     const GameObject* head = snake ? snake->head() : nullptr;
-    const GameController* gc = GameController::Instance;
-    if (head && gc && gc->IsRemove &&
+    const RunState& run = RunState::Of(*this);
+    if (head && run.IsRemove &&
         head->transform().position().y - previousSnakePos.y > static_cast<float>(minBoosterSpawnDist) &&
-        gc->Percent < 0.7f) {
+        run.Percent < 0.7f) {
         SpawnBooster();
     }
 }
 
 void FoodManager::Taken(const GameObject& pickUp, int amount) {
-    if (onTaken) {
+    if (RunState::Of(*this).onPickUpTaken) {
         taken_.push_back({pickUp.tag(), pickUp.transform().position().xy(), amount, 0});
     }
 }
@@ -217,17 +199,18 @@ void FoodManager::LateUpdate() {
     const SnakeMovement* snake = SM.Get();
     std::vector<Note> notes;
     notes.swap(taken_);
+    const RunState& run = RunState::Of(*this);
     for (Note& note : notes) {
         note.parts = snake ? static_cast<int>(snake->BodyParts.size()) : 0;
-        if (onTaken) {
-            onTaken(note);
+        if (run.onPickUpTaken) {
+            run.onPickUpTaken(note);
         }
     }
 }
 
 void FoodManager::Placed(const GameObject* pickUp, int amount) const {
-    if (onSpawn && pickUp) {
-        onSpawn({pickUp->tag(), pickUp->transform().position().xy(), amount, 0});
+    if (const RunState& run = RunState::Of(*this); run.onPickUpSpawned && pickUp) {
+        run.onPickUpSpawned({pickUp->tag(), pickUp->transform().position().xy(), amount, 0});
     }
 }
 
@@ -276,7 +259,7 @@ void FoodManager::SpawnItemWave(int frequency, GameObjectPool& pool, int& itemCo
         Transform& t = transform();
         for (int c = 0; c < t.childCount() && !blocked; ++c) {
             const GameObject* item = t.GetChild(c)->gameObject();
-            if ((item->CompareTag("GodMode") || item->CompareTag("Fire")) &&
+            if ((item->CompareTag(tags::GodMode) || item->CompareTag(tags::Fire)) &&
                 Vector2::Distance(item->transform().position().xy(), at) < kItemSpacing) {
                 blocked = true;
             }

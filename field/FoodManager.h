@@ -3,9 +3,11 @@
 // wherever the block spawner asks for it. One pool per pick-up kind.
 #pragma once
 
-#include "field/GameObjectPool.h"
 #include "field/LevelDesign.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/SceneInstance.h"
+#include "services/RunState.h"
+#include "toolkit/GameObjectPool.h"
 
 #include <functional>
 #include <string>
@@ -18,31 +20,25 @@ class SnakeMovement;
 
 class FoodManager : public Behaviour {
 public:
-    static inline FoodManager* Instance = nullptr;
+    // The scene's FoodManager, or null.
+    static FoodManager* Instance() { return SceneInstance<FoodManager>::Get(); }
     static constexpr float kFullHdAspect = 0.5625f;
     // God-mode and fire items keep this far apart (parked ones included).
     static constexpr float kItemSpacing = 2.0f;
 
-    // What a placed or taken pick-up was, for the run trace: its tag, where it stands, a food's worth
-    // (0 for items), and for a taken one the snake's parts once the frame's contacts are done.
-    struct Note {
-        std::string tag;
-        Vector2 at{};
-        int amount = 0;
-        int parts = 0;
-    };
-    static inline std::function<void(const Note&)> onSpawn;
-    static inline std::function<void(const Note&)> onTaken;
+    // What a placed or taken pick-up was, for the run trace (RunState::onPickUpSpawned and
+    // onPickUpTaken): its tag, where it stands, a food's worth (0 for items), and for a taken one the
+    // snake's parts once the frame's contacts are done.
+    using Note = RunState::PickUp;
 
     FoodManager() = default;
     FoodManager(const FoodManager&) = default;
-    ~FoodManager() override;
+    ~FoodManager() override = default;
 
     void Awake() override;
     void Start() override;
     void Update() override;
     void LateUpdate() override;
-    void OnDestroy() override;
 
     // Loads the stage's pick-up values, resets the item counts and runs one food wave at once.
     void GameStag();
@@ -55,7 +51,7 @@ public:
     void SpecifiedSpawnFood(Vector2 spawnPos, int life);
     // The pool of a pick-up tag, or nullptr for any other tag.
     GameObjectPool* PoolFor(std::string_view tag);
-    // The head took this pick-up; reported to onTaken after this frame's contacts.
+    // The head took this pick-up; reported to the run's onPickUpTaken after this frame's contacts.
     void Taken(const GameObject& pickUp, int amount);
     // The slot chance of god-mode, fire and star items for a frequency value q.
     static bool ItemChance(int q);

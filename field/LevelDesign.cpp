@@ -1,7 +1,7 @@
 #include "field/LevelDesign.h"
 
-#include "field/CSVReader.h"
 #include "platform/core/Log.h"
+#include "services/CSVReader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -66,7 +66,8 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-template <class T> bool ParseWhole(std::string_view text, T& out) {
+template <class T>
+bool ParseWhole(std::string_view text, T& out) {
     text = Trim(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
@@ -90,21 +91,9 @@ const STAGE_UNIT& EmptyUnit() {
 
 } // namespace
 
-LevelDesign::~LevelDesign() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-}
-
 void LevelDesign::Awake() {
-    Instance = this;
+    SceneInstance<LevelDesign>::Set(*this);
     LoadTable();
-}
-
-void LevelDesign::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
 }
 
 bool LevelDesign::SetValue(float& target, std::string_view value) {

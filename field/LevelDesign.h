@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/SceneInstance.h"
 
 #include <cstdint>
 #include <string>
@@ -79,7 +80,8 @@ public:
     static constexpr int kTableRows = 39;
     static constexpr int kStagesPerChapter = 10;
 
-    static inline LevelDesign* Instance = nullptr;
+    // The scene's LevelDesign, or null.
+    static LevelDesign* Instance() { return SceneInstance<LevelDesign>::Get(); }
 
     std::vector<tv::STAGE_INFO> STAGE_INFO;
     std::vector<tv::CHAPTER_INFO> CHAPTER_INFO;
@@ -90,10 +92,9 @@ public:
 
     LevelDesign() = default;
     LevelDesign(const LevelDesign&) = default;
-    ~LevelDesign() override;
+    ~LevelDesign() override = default;
 
     void Awake() override;
-    void OnDestroy() override;
 
     // Reads localizeAsset into CHAPTER_INFO. Stops at the first cell that does not parse or has no
     // chapter to go to; what was stored before stays. Returns whether every cell was stored.

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "platform/core/Behaviour.h"
+#include "snake/HeadTargets.h"
 
 namespace tv {
 
 class SnakeMovement;
 class AutoDestroy;
 
-class Rock : public Behaviour {
+class Rock : public PushedTarget {
 public:
     Rock();
     Rock(const Rock&) = default;
@@ -17,6 +18,7 @@ public:
     void OnEnable() override;
     // Holds the rock still; it is released 0.1 s after the last call.
     void SetCollisionOn();
+    void OnHeadPush() override { SetCollisionOn(); }
     void SetCollisionOff();
 
     bool isCollision = false;

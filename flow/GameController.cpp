@@ -6,6 +6,7 @@
 #include "field/LevelDesign.h"
 #include "lobby/ToastManager.h"
 #include "lobby/UIManager.h"
+#include "platform/core/Contract.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
@@ -19,6 +20,7 @@
 #include "server/ServerLink.h"
 #include "services/SoundManager.h"
 #include "services/SystemLanguage.h"
+#include "services/Tags.h"
 #include "snake/CameraMovement.h"
 #include "snake/SnakeMovement.h"
 
@@ -27,29 +29,21 @@
 
 namespace tv {
 
-// ---- GameEvent ----
-
-void GameEvent::Subscribe(Behaviour* owner, std::function<void()> handler) {
-    handlers_.push_back({Ref<Behaviour>(owner), std::move(handler)});
-}
-
-void GameEvent::Unsubscribe(Behaviour* owner) {
-    std::erase_if(handlers_, [owner](const Handler& h) { return h.owner.Get() == owner || !h.owner; });
-}
-
-void GameEvent::Raise() {
-    // A handler may subscribe or unsubscribe; run over a copy.
-    const std::vector<Handler> handlers = handlers_;
-    for (const Handler& h : handlers) {
-        if (h.owner) {
-            h.call();
-        }
-    }
-}
-
 // ---- GameController ----
 
-GameController::GameController() {
+namespace {
+RunState& RunStateOfTheSceneBeingBuilt() {
+    RunState* run = RunState::Current();
+    TV_ASSERT(run != nullptr);
+    return *run;
+}
+} // namespace
+
+GameController::GameController()
+    : run(RunStateOfTheSceneBeingBuilt()), gameState(run.gameState), playState(run.playState),
+      SCORE(run.SCORE), STARSCORE(run.STARSCORE), BESTSCORE(run.BESTSCORE), level(run.level),
+      Percent(run.Percent), IsRemove(run.IsRemove), IsREVIVE(run.IsREVIVE), ReviveCount(run.ReviveCount),
+      ClearedLevel(run.ClearedLevel), GameStage(run.GameStage) {
     RegisterInvokable("InvokeEnableToPlay", &GameController::InvokeEnableToPlay);
     RegisterInvokable("SetGame", &GameController::SetGame);
     RegisterInvokable("MoveToGame", &GameController::MoveToGame);
@@ -62,25 +56,37 @@ GameController::GameController() {
     RegisterInvokable("SetUpgradeOn", &GameController::SetUpgradeOn);
 }
 
-GameController::~GameController() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-}
-
 void GameController::Awake() {
-    Instance = this;
+    SceneInstance<GameController>::Set(*this);
     gameState = GameState::MENU;
     playState = SetGameState::NONE;
     SCORE = 0;
     STARSCORE = 0;
     BESTSCORE = Preferences::GetInt("BESTSCORE", 0);
+    SubscribeToTheRun();
 }
 
-void GameController::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+void GameController::SubscribeToTheRun() {
+    run.OutOfParts.Subscribe(this, [this] { SetGameover(); });
+    run.FinishReached.Subscribe(this, [this] { CoClearToSnake(); });
+    run.ClearBeyondGoal.Subscribe(this, [this] { DeleteToAllObj(); });
+    run.ScoreShown.Subscribe(this, [this](int score) {
+        CanvasGroup* hud = GAME_CG.Get();
+        SetScoreText(score, hud ? &hud->transform() : nullptr, 0);
+    });
+    run.Revived.Subscribe(this, [this](bool limitReached) {
+        // Out of ad revives: the ad button goes and the gold button takes the middle.
+        if (limitReached) {
+            if (Button* ad = ReviveButton.Get()) {
+                ad->gameObject()->SetActive(false);
+            }
+            if (Button* gold = GoldButton.Get()) {
+                const Vector3 p = gold->transform().localPosition();
+                gold->transform().SetLocalPosition({0.0f, p.y, p.z});
+            }
+        }
+        StartCoroutine(CoCheckDeleteObj());
+    });
 }
 
 int GameController::ChapterIndex() const {
@@ -180,7 +186,7 @@ bool GameController::StartRequest(SetGameState kind) {
                 button->interactable = false;
             }
         }
-        if (UIManager* ui = UIManager::Instance) {
+        if (UIManager* ui = UIManager::Instance()) {
             ui->InputDetailType(static_cast<int>(DetailShop_TYPE::TICKET));
             ui->SetUserItem();
         } else {
@@ -193,12 +199,12 @@ bool GameController::StartRequest(SetGameState kind) {
 }
 
 void GameController::RefuseStart(SetGameState kind) {
-    if (ToastManager* toast = ToastManager::Instance) {
+    if (ToastManager* toast = ToastManager::Instance()) {
         toast->Message(IsSystemLanguageKorean() ? "마법 구슬이 부족합니다. 마법구슬을 구매해 보세요!"
                                                 : "No Have Bead ! Try to but magic bead !",
                        2.0f);
     }
-    UIManager* ui = UIManager::Instance;
+    UIManager* ui = UIManager::Instance();
     switch (kind) {
     case SetGameState::PLAY_BUTTON:
         Invoke("InvokeEnableToPlay", 1.0f);
@@ -261,8 +267,8 @@ void GameController::SetInvokePlay() {
             camera->SetInitCameraPos();
         }
         Invoke("SetGame", 0.1f);
-        if (GameData::Instance().USER_LEVEL == 0 && UIManager::Instance) {
-            UIManager::Instance->OnTutorial(1);
+        if (GameData::Instance().USER_LEVEL == 0 && UIManager::Instance()) {
+            UIManager::Instance()->OnTutorial(1);
         }
         break;
     case SetGameState::NONE:
@@ -274,6 +280,7 @@ void GameController::SetInvokePlay() {
 
 void GameController::SetGame() {
     GameData& data = GameData::Instance();
+    run.stage = data.USER_CURRENT_LEVEL;
     gameState = GameState::GAMEREADY;
     playState = SetGameState::NONE;
 
@@ -289,8 +296,8 @@ void GameController::SetGame() {
     FinishPos = cameraPos;
     if (IsShotDistance) {
         GoalDistance = kShotDistance;
-    } else if (LevelDesign::Instance) {
-        GoalDistance = LevelDesign::Instance->ChapterStageUnit(chapter).Distance;
+    } else if (LevelDesign::Instance()) {
+        GoalDistance = LevelDesign::Instance()->ChapterStageUnit(chapter).Distance;
     } else {
         Log::Error("GameController: null LevelDesign!!");
         GoalDistance = 0.0f;
@@ -311,6 +318,9 @@ void GameController::SetGame() {
             {FinishPos.x, FinishPos.y - kDeleteObjOffset, trigger->transform().position().z});
     }
 
+    if (const LevelDesign* design = LevelDesign::Instance()) {
+        run.stageSnakeSpeed = design->ChapterStageUnit(chapter).SnakeSpeed;
+    }
     GameStage.Raise();
 
     if (Text* first = TextStage[0].Get()) {
@@ -348,11 +358,11 @@ void GameController::SetGame() {
         snake->OnCircleCollider2D();
     }
 
-    if (SoundManager* sound = SoundManager::Instance) {
+    if (SoundManager* sound = SoundManager::Instance()) {
         sound->StopBGM();
         sound->PlayBGM();
     }
-    UIManager* ui = UIManager::Instance;
+    UIManager* ui = UIManager::Instance();
     if (ui) {
         ui->UpdateItem();
         ui->SetInitReviveGoldPos();
@@ -384,10 +394,10 @@ void GameController::SetGameover() {
     gameState = GameState::GAMEOVER;
     EnableCG(GAMEOVER_CG.Get());
     DisableCG(GAME_CG.Get());
-    if (UIManager* ui = UIManager::Instance) {
+    if (UIManager* ui = UIManager::Instance()) {
         ui->UpdateReviveCostText();
     }
-    if (SoundManager* sound = SoundManager::Instance) {
+    if (SoundManager* sound = SoundManager::Instance()) {
         sound->Play("death", "MainGame");
     }
 }
@@ -407,7 +417,7 @@ void GameController::SetScoreText(int score, Transform* parent, int index) {
         Log::Error("null ScoreText on the score template!!");
         return;
     }
-    const UIManager* ui = UIManager::Instance;
+    const UIManager* ui = UIManager::Instance();
     auto colour = [ui](size_t entry) {
         return ui && entry < ui->Colors.size() ? ui->Colors[entry].color : Color::White();
     };
@@ -436,7 +446,7 @@ Coroutine GameController::MoveScoreText(Ref<Text> text, bool destroy, int index)
                 const Vector3 screen = camera->WorldToScreenPoint(head->transform().position());
                 node.SetPosition({screen.x, screen.y, node.position().z});
             }
-        } else if (const UIManager* ui = UIManager::Instance;
+        } else if (const UIManager* ui = UIManager::Instance();
                    ui && index >= 0 && static_cast<size_t>(index) < ui->TrSimCoinEffect.size() &&
                    ui->TrSimCoinEffect[static_cast<size_t>(index)]) {
             node.SetPosition(ui->TrSimCoinEffect[static_cast<size_t>(index)]->transform().position());
@@ -468,13 +478,13 @@ Coroutine GameController::MoveScoreText(Ref<Text> text, bool destroy, int index)
 void GameController::ResetCourse() {
     Scene& scene = gameObject()->scene();
     std::vector<GameObject*> found;
-    scene.FindGameObjectsWithTag("Box", found);
+    scene.FindGameObjectsWithTag(tags::Box, found);
     for (GameObject* o : found) {
         Destroy(o);
     }
     BlocksManager* blocks = BM.Get();
     FoodManager* food = FM.Get();
-    auto park = [&](const char* tag, GameObjectPool* pool) {
+    auto park = [&](std::string_view tag, GameObjectPool* pool) {
         scene.FindGameObjectsWithTag(tag, found);
         for (GameObject* o : found) {
             if (pool) {
@@ -483,19 +493,19 @@ void GameController::ResetCourse() {
         }
     };
     if (SnakeMovement* snake = SM.Get()) {
-        park("Snake", &snake->snakePool);
+        park(tags::Snake, &snake->snakePool);
     }
-    for (const char* tag : {"SimpleBox", "Bar"}) {
+    for (std::string_view tag : {tags::SimpleBox, tags::Bar}) {
         scene.FindGameObjectsWithTag(tag, found);
         for (GameObject* o : found) {
             Destroy(o);
         }
     }
-    park("Barrier", blocks ? &blocks->Barrier02Pool : nullptr);
-    park("Rock", blocks ? &blocks->RockPool : nullptr);
-    park("Wall", blocks ? &blocks->WallPool : nullptr);
-    park("Booster", food ? &food->boosterPool : nullptr);
-    park("Fire", food ? &food->firePool : nullptr);
+    park(tags::Barrier, blocks ? &blocks->Barrier02Pool : nullptr);
+    park(tags::Rock, blocks ? &blocks->RockPool : nullptr);
+    park(tags::Wall, blocks ? &blocks->WallPool : nullptr);
+    park(tags::Booster, food ? &food->boosterPool : nullptr);
+    park(tags::Fire, food ? &food->firePool : nullptr);
 }
 
 void GameController::InitGame() {
@@ -527,14 +537,14 @@ void GameController::SetMenu() {
     if (GameObject* clear = TrGAMECLEAR.Get()) {
         clear->SetActive(false);
     }
-    if (SoundManager* sound = SoundManager::Instance) {
+    if (SoundManager* sound = SoundManager::Instance()) {
         sound->StopBGM();
         sound->PlayBGM();
     }
     const bool signedIn = GameData::Instance().GOOGLE_PLAY;
     DebugText += std::string("\nGameData.Instance.GOOGLE_PLAY = ") + (signedIn ? "True" : "False");
     if (signedIn) {
-        if (ServerLink* link = ServerLink::Instance) {
+        if (ServerLink* link = ServerLink::Instance()) {
             link->SendMenuRequests();
         }
         if (Button* start = StartButton.Get()) {
@@ -542,7 +552,7 @@ void GameController::SetMenu() {
         }
     }
     DeleteToMoveMenu();
-    UIManager* ui = UIManager::Instance;
+    UIManager* ui = UIManager::Instance();
     if (ui && Preferences::GetInt(GameData::NEED_GOLD_SIMCITY, 0) == 4) {
         ui->InputLobbyMessageType(static_cast<int>(LOBBY_MESSAGE_TYPE::NEED_GOLD_MYCASTLE));
     }
@@ -563,7 +573,7 @@ void GameController::PrepareSetMenu() {
 
 void GameController::USER_DATA_UPDATE() {
     const GameData& data = GameData::Instance();
-    if (UIManager* ui = UIManager::Instance) {
+    if (UIManager* ui = UIManager::Instance()) {
         ui->SetGoldMoneyText(data.USER_GOLD);
     }
     if (Text* t = LevelText.Get()) {
@@ -625,36 +635,6 @@ void GameController::SetUpgradeOn() {
 
 void GameController::InvokeSetUpgradeOn() {
     Invoke("SetUpgradeOn", 0.5f);
-}
-
-const char* ToString(GameState state) {
-    switch (state) {
-    case GameState::MENU:
-        return "MENU";
-    case GameState::GAMEREADY:
-        return "GAMEREADY";
-    case GameState::GAME:
-        return "GAME";
-    case GameState::GAMECLEAR:
-        return "GAMECLEAR";
-    case GameState::GAMEOVER:
-        return "GAMEOVER";
-    }
-    return "?";
-}
-
-const char* ToString(SetGameState state) {
-    switch (state) {
-    case SetGameState::NONE:
-        return "NONE";
-    case SetGameState::PLAY_BUTTON:
-        return "PLAY_BUTTON";
-    case SetGameState::NEXT_LEVEL:
-        return "NEXT_LEVEL";
-    case SetGameState::RESTART:
-        return "RESTART";
-    }
-    return "?";
 }
 
 } // namespace tv

@@ -1,8 +1,9 @@
 // The game flow: the game state machine, the per-frame play loop, stage set-up and game over.
 #pragma once
 
-#include "flow/GameState.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/SceneInstance.h"
+#include "services/RunState.h"
 
 #include <functional>
 #include <string>
@@ -20,22 +21,6 @@ class Image;
 class Button;
 class CameraMovement;
 
-// An event without arguments; each subscriber is a behaviour and is skipped once it is gone.
-class GameEvent {
-public:
-    void Subscribe(Behaviour* owner, std::function<void()> handler);
-    void Unsubscribe(Behaviour* owner);
-    void Raise();
-    size_t subscriberCount() const { return handlers_.size(); }
-
-private:
-    struct Handler {
-        Ref<Behaviour> owner;
-        std::function<void()> call;
-    };
-    std::vector<Handler> handlers_;
-};
-
 class GameController : public Behaviour {
 public:
     // Percent of the course at which the run counts as cleared.
@@ -47,20 +32,16 @@ public:
     static constexpr int kSpeedStepScore = 150;
     static constexpr float kSpeedStep = 1.0f;
 
-    static inline Watched<GameState> gameState{GameState::MENU};
-    static inline Watched<SetGameState> playState{SetGameState::NONE};
-    static inline GameController* Instance = nullptr;
-    static inline Watched<int> SCORE{0};
-    static inline int STARSCORE = 0;
-    static inline int BESTSCORE = 0;
+    // The scene's GameController, or null.
+    static GameController* Instance() { return SceneInstance<GameController>::Get(); }
 
+    // Built in a scene (the current one), whose run state it drives.
     GameController();
     GameController(const GameController&) = default;
-    ~GameController() override;
+    ~GameController() override = default;
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
     // Start requests of the lobby's play button, the clear pop-up's next stage and the game-over
     // pop-up's play again.
@@ -123,7 +104,22 @@ public:
 
     int ChapterIndex() const;
 
-    GameEvent GameStage;
+    // The run's shared values and events, kept in the scene's run state so the subsystems read
+    // them without the controller.
+    RunState& run;
+    Watched<GameState>& gameState;
+    Watched<SetGameState>& playState;
+    Watched<int>& SCORE;
+    int& STARSCORE;
+    int& BESTSCORE;
+    int& level;
+    float& Percent;
+    bool& IsRemove;
+    bool& IsREVIVE;
+    int& ReviveCount;
+    // The stage index the last clear was logged for.
+    int& ClearedLevel;
+    GameEvent& GameStage;
     Ref<SnakeMovement> SM;
     Ref<BlocksManager> BM;
     Ref<BGImageManager> BGIM;
@@ -159,15 +155,10 @@ public:
     bool isUpgrade = false;
     // Trace lines of the start-up, for the on-screen debug label.
     std::string DebugText;
-    int level = 10;
     bool IsShotDistance = false;
     Vector2 StartPos{};
     Vector2 FinishPos{};
     float GoalDistance = 0.0f;
-    float Percent = 0.0f;
-    bool IsRemove = false;
-    bool IsREVIVE = true;
-    int ReviveCount = 0;
     bool speedAdded = false;
     Ref<Button> AdButton;
     Ref<Button> ReviveButton;
@@ -186,8 +177,6 @@ public:
     int InputCoinMoney = 0;
     // Tail parts counted in the last clear.
     int ClearPartCount = 0;
-    // The stage index the last clear was logged for.
-    int ClearedLevel = 0;
     // The clear pop-up's tally lines.
     Ref<Text> ScoreNumberText01;
     Ref<Text> ScoreText01;
@@ -200,6 +189,9 @@ public:
     Ref<GameObject> TrClearFailed;
 
 private:
+    // The controller's side of the run's events: game over, the clear, the clean-up beyond the
+    // goal, floating scores and revives.
+    void SubscribeToTheRun();
     bool CastleViewShowing() const;
     bool StartRequest(SetGameState kind);
     void RefuseStart(SetGameState kind);

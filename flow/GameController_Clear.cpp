@@ -18,6 +18,7 @@
 #include "server/APIManager.h"
 #include "server/GameData.h"
 #include "services/SoundManager.h"
+#include "services/Tags.h"
 #include "snake/SnakeMovement.h"
 
 #include <string_view>
@@ -44,13 +45,13 @@ void SetText(const Ref<Text>& text, const std::string& value) {
 }
 
 void ShowGold(int gold) {
-    if (UIManager* ui = UIManager::Instance) {
+    if (UIManager* ui = UIManager::Instance()) {
         ui->SetGoldMoneyText(gold);
     }
 }
 
 void Play(const char* sound, const char* group) {
-    if (SoundManager* s = SoundManager::Instance) {
+    if (SoundManager* s = SoundManager::Instance()) {
         s->Play(sound, group);
     }
 }
@@ -172,7 +173,7 @@ void GameController::SendGameLog() {
     GameData& data = GameData::Instance();
     ClearedLevel = data.USER_CURRENT_LEVEL;
     gameLogPending_ = true;
-    APIManager* api = APIManager::Instance;
+    APIManager* api = APIManager::Instance();
     if (!api) {
         Log::Error("GameController: null APIManager!!");
         OnGameLogFailed();
@@ -183,7 +184,7 @@ void GameController::SendGameLog() {
 }
 
 void GameController::WatchGameLog() {
-    APIManager* api = APIManager::Instance;
+    APIManager* api = APIManager::Instance();
     if (!api || watchedApi_.Get() == api) {
         return;
     }
@@ -275,7 +276,7 @@ void GameController::SetEnableGameClear() {
     if (GameObject* line = TrFinishLine.Get()) {
         line->SetActive(false);
     }
-    if (SoundManager* sound = SoundManager::Instance) {
+    if (SoundManager* sound = SoundManager::Instance()) {
         sound->StopBGM();
         sound->Play("LobbyBgm", "BGM");
     }
@@ -286,7 +287,7 @@ void GameController::SetEnableGameClear() {
         ++data.USER_CURRENT_LEVEL;
     }
     Preferences::SetInt("CURRENT_LEVEL", data.USER_CURRENT_LEVEL);
-    if (UIManager* ui = UIManager::Instance) {
+    if (UIManager* ui = UIManager::Instance()) {
         ui->UpdateGameClearPopUp();
     } else {
         Log::Error("GameController: null UIManager!!");
@@ -316,11 +317,11 @@ void GameController::ClearCourseObjects(bool beyondGoalOnly) {
                 continue;
             }
             const std::string& tag = o->tag();
-            if (tag == "Wall") {
+            if (tag == tags::Wall) {
                 blocks->WallPool.InActiveGameObject(o);
-            } else if (tag == "Barrier") {
+            } else if (tag == tags::Barrier) {
                 blocks->Barrier02Pool.InActiveGameObject(o);
-            } else if (tag == "Rock") {
+            } else if (tag == tags::Rock) {
                 blocks->RockPool.InActiveGameObject(o);
             } else {
                 Destroy(o);
@@ -340,12 +341,12 @@ void GameController::ClearCourseObjects(bool beyondGoalOnly) {
                 continue;
             }
             const std::string& tag = o->tag();
-            GameObjectPool* pool = tag == "Food"      ? &food->foodPool
-                                   : tag == "Star"    ? &food->starPool
-                                   : tag == "GodMode" ? &food->godModePool
-                                   : tag == "Fire"    ? &food->firePool
-                                   : tag == "Booster" ? &food->boosterPool
-                                                      : nullptr;
+            GameObjectPool* pool = tag == tags::Food      ? &food->foodPool
+                                   : tag == tags::Star    ? &food->starPool
+                                   : tag == tags::GodMode ? &food->godModePool
+                                   : tag == tags::Fire    ? &food->firePool
+                                   : tag == tags::Booster ? &food->boosterPool
+                                                          : nullptr;
             if (pool) {
                 pool->InActiveGameObject(o);
             }
@@ -385,7 +386,7 @@ void GameController::EnableToMoveObj(bool isEnable) {
     }
     for (GameObject* o : ChildrenOf(blocks->transform())) {
         const std::string& tag = o->tag();
-        if (tag != "Box" && tag != "SimpleBox" && tag != "Barrier") {
+        if (tag != tags::Box && tag != tags::SimpleBox && tag != tags::Barrier) {
             continue;
         }
         if (AutoDestroy* block = o->GetComponent<AutoDestroy>()) {
@@ -400,7 +401,7 @@ void GameController::EnableToRock(bool isEnable) {
         return;
     }
     for (GameObject* o : ChildrenOf(blocks->transform())) {
-        if (o->tag() != "Rock") {
+        if (o->tag() != tags::Rock) {
             continue;
         }
         if (Rock* rock = o->GetComponent<Rock>()) {

@@ -9,20 +9,8 @@ ToastManager::ToastManager() {
     RegisterInvokable("HideMessage", &ToastManager::HideMessage);
 }
 
-ToastManager::~ToastManager() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-}
-
 void ToastManager::Awake() {
-    Instance = this;
-}
-
-void ToastManager::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    SceneInstance<ToastManager>::Set(*this);
 }
 
 void ToastManager::Message(const std::string& msg, float fShowTime) {

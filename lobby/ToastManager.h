@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/SceneInstance.h"
 
 #include <string>
 #include <vector>
@@ -12,14 +13,14 @@ class Text;
 
 class ToastManager : public Behaviour {
 public:
-    static inline ToastManager* Instance = nullptr;
+    // The scene's ToastManager, or null.
+    static ToastManager* Instance() { return SceneInstance<ToastManager>::Get(); }
 
     ToastManager();
     ToastManager(const ToastManager&) = default;
-    ~ToastManager() override;
+    ~ToastManager() override = default;
 
     void Awake() override;
-    void OnDestroy() override;
 
     // Shows msg over the lobby for fShowTime seconds.
     void Message(const std::string& msg, float fShowTime);

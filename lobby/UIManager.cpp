@@ -1,12 +1,12 @@
 #include "lobby/UIManager.h"
 
 #include "field/LevelDesign.h"
-#include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "server/GameData.h"
+#include "services/RunState.h"
 #include "snake/SnakeMovement.h"
 
 #include <algorithm>
@@ -17,24 +17,10 @@ UIManager::UIManager() {
     RegisterInvokable("HideGameLoading", &UIManager::HideGameLoading);
 }
 
-UIManager::~UIManager() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-}
-
 void UIManager::Awake() {
-    Instance = this;
-    if (GameController* gc = GameController::Instance) {
-        if (Button* gold = gc->GoldButton.Get()) {
-            SaveReviveWithGoldPos = gold->transform().localPosition();
-        }
-    }
-}
-
-void UIManager::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
+    SceneInstance<UIManager>::Set(*this);
+    if (Button* gold = GoldButton.Get()) {
+        SaveReviveWithGoldPos = gold->transform().localPosition();
     }
 }
 
@@ -76,10 +62,8 @@ void UIManager::UpdateItem() {
 }
 
 void UIManager::SetInitReviveGoldPos() {
-    if (GameController* gc = GameController::Instance) {
-        if (Button* gold = gc->GoldButton.Get()) {
-            gold->transform().SetLocalPosition(SaveReviveWithGoldPos);
-        }
+    if (Button* gold = GoldButton.Get()) {
+        gold->transform().SetLocalPosition(SaveReviveWithGoldPos);
     }
 }
 
@@ -146,21 +130,17 @@ void UIManager::OnTutorial(int step) {
 }
 
 void UIManager::UpdateGameClearPopUp() {
-    const GameController* gc = GameController::Instance;
-    if (!gc) {
-        Log::Error("UIManager: null GameController!!");
-        return;
-    }
+    const RunState& run = RunState::Of(*this);
     if (Text* stage = ClearStageText.Get()) {
-        stage->text = "Lv. " + std::to_string(gc->ClearedLevel + 1);
+        stage->text = "Lv. " + std::to_string(run.ClearedLevel + 1);
     }
     Image* tail = ImageClearTail.Get();
-    const SnakeMovement* snake = gc->SM.Get();
+    const SnakeMovement* snake = SnakeMovement::Instance();
     if (!tail || !snake || snake->SpriteTail.empty()) {
         Log::Error("null ImageClearTail!!");
         return;
     }
-    const int chapter = LevelDesign::ChapterOf(gc->ClearedLevel, gc->level);
+    const int chapter = LevelDesign::ChapterOf(run.ClearedLevel, run.level);
     const size_t index = std::min(static_cast<size_t>(std::max(chapter, 0)), snake->SpriteTail.size() - 1);
     tail->sprite = snake->SpriteTail[index];
 }

@@ -1,8 +1,9 @@
 // The lobby controller: readouts, pop-ups and the shop side the game flow calls into.
 #pragma once
 
-#include "lobby/DetailShopType.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/SceneInstance.h"
+#include "server/DetailShopType.h"
 
 #include <functional>
 #include <string>
@@ -28,14 +29,14 @@ struct ColorName {
 
 class UIManager : public Behaviour {
 public:
-    static inline UIManager* Instance = nullptr;
+    // The scene's UIManager, or null.
+    static UIManager* Instance() { return SceneInstance<UIManager>::Get(); }
 
     UIManager();
     UIManager(const UIManager&) = default;
-    ~UIManager() override;
+    ~UIManager() override = default;
 
     void Awake() override;
-    void OnDestroy() override;
 
     // The skin shop entry for a skin index, or nullptr.
     const tv::SkinList* FindSkin(int index) const;
@@ -59,8 +60,8 @@ public:
     // The clear pop-up's picture: the tail of the chapter just cleared, and its stage number.
     void UpdateGameClearPopUp();
 
-    // Sends the use-item request for an item id; set by the server link.
-    static inline std::function<void(int itemIndex)> useItemRequest;
+    // Sends the use-item request for an item id; wired to the request layer when the scene is built.
+    std::function<void(int itemIndex)> useItemRequest;
 
     std::vector<tv::SkinList> SkinList;
     // 4: floating "+" score in the game; 5: score of zero or less; 6: "+" score elsewhere.
@@ -78,6 +79,8 @@ public:
     Vector3 SaveReviveWithGoldPos{};
     int lastTutorial = 0;
     Ref<Image> ImageClearTail;
+    // The game-over pop-up's revive-with-gold button, moved to the centre once ad revives run out.
+    Ref<Button> GoldButton;
     Ref<Text> ClearStageText;
 };
 

@@ -152,20 +152,8 @@ APIManager::APIManager() {
 APIManager::APIManager(const APIManager& other)
     : Behaviour(other), DebugText(other.DebugText), onRequest(other.onRequest), targets_(other.targets_) {}
 
-APIManager::~APIManager() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-}
-
 void APIManager::Awake() {
-    Instance = this;
-}
-
-void APIManager::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
+    SceneInstance<APIManager>::Set(*this);
 }
 
 void APIManager::Update() {
@@ -414,7 +402,7 @@ std::optional<bool> APIManager::IsClientOlder(std::string_view client, std::stri
 }
 
 void APIManager::UpdateGame() {
-    Log::Info("UpdateGame: " + STORE_PAGE_URL);
+    Log::Info(std::string("UpdateGame: ") + STORE_PAGE_URL);
     Targets().OpenStorePage();
     Targets().Quit();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/SceneInstance.h"
 #include "server/DateTime.h"
 #include "server/JsonRead.h"
 #include "server/LinkTargets.h"
@@ -83,14 +84,14 @@ public:
     // Parameters a request adds, in the order it adds them.
     using ApiParams = std::vector<std::pair<API_LIST, std::string>>;
 
-    static inline APIManager* Instance = nullptr;
+    // The scene's APIManager, or null.
+    static APIManager* Instance() { return SceneInstance<APIManager>::Get(); }
 
     APIManager();
     APIManager(const APIManager& other);
-    ~APIManager() override;
+    ~APIManager() override = default;
 
     void Awake() override;
-    void OnDestroy() override;
     // Moves every transfer on; the frame loop may poll as well.
     void Update() override;
 
@@ -167,9 +168,9 @@ public:
     int startupFailures() const { return startupFailures_; }
 
     // Where the request date comes from: seconds since 1970 UTC. Tests fix it.
-    static inline std::function<int64_t()> UnixTimeSource;
+    std::function<int64_t()> UnixTimeSource;
     // The store page UpdateGame opens; a build setting.
-    static inline std::string STORE_PAGE_URL = "market://details?id=com.turrevane.game";
+    static constexpr const char* STORE_PAGE_URL = "market://details?id=com.turrevane.game";
     // Seconds before the start-up chain is sent again after a transport error, doubled per
     // failure in a row up to the cap.
     static constexpr float kStartupRetryFirst = 5.0f;

@@ -453,7 +453,7 @@ void APIManager::HandleAdView(const Reply& reply, int /*adType*/) {
                 return;
             }
             if (items->items && !items->items->empty()) {
-                data.SetUserItem(*items->items);
+                data.SetUserItem(*items->items, [this](int skin) { return Targets().IsKnownSkin(skin); });
             }
         }
         Targets().ViewDayGiftResultPopup(true);
@@ -556,7 +556,7 @@ void APIManager::HandleDailyGift(const Reply& reply) {
             return;
         }
         if (items->items && !items->items->empty()) {
-            data.SetUserItem(*items->items);
+            data.SetUserItem(*items->items, [this](int skin) { return Targets().IsKnownSkin(skin); });
         }
     }
     Targets().UpdateItem();

@@ -299,7 +299,7 @@ void APIManager::HandleMyInfo(const Reply& reply) {
             return;
         }
         if (items->items && !items->items->empty()) {
-            data.SetUserItem(*items->items);
+            data.SetUserItem(*items->items, [this](int skin) { return Targets().IsKnownSkin(skin); });
         }
         Targets().AppendDebugText("\nuserItemList");
 

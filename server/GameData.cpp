@@ -1,6 +1,5 @@
 #include "server/GameData.h"
 
-#include "lobby/UIManager.h"
 #include "platform/core/Log.h"
 #include "server/APIManager.h"
 
@@ -127,7 +126,7 @@ const LuckyWheelInfo* GameData::GetLuckyWheelInfo(int position) const {
     return it == LuckyWheelInfoList.end() ? nullptr : &*it;
 }
 
-void GameData::SetUserItem(const std::vector<Item>& items) {
+void GameData::SetUserItem(const std::vector<Item>& items, const std::function<bool(int skin)>& knownSkin) {
     for (const Item& item : items) {
         if (item.item_id < 100 || item.item_id >= 200) {
             std::optional<DetailShop_TYPE> slot;
@@ -161,7 +160,7 @@ void GameData::SetUserItem(const std::vector<Item>& items) {
         if (std::find(SkinList.begin(), SkinList.end(), item.item_id) != SkinList.end()) {
             continue;
         }
-        if (UIManager::Instance && UIManager::Instance->FindSkin(item.item_id)) {
+        if (knownSkin && knownSkin(item.item_id)) {
             SkinList.push_back(item.item_id);
         }
     }

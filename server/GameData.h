@@ -1,11 +1,12 @@
 // The player data store: every player value and server table, shared by the whole program.
 #pragma once
 
-#include "lobby/DetailShopType.h"
 #include "server/DateTime.h"
+#include "server/DetailShopType.h"
 #include "server/ServerRecords.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -75,8 +76,9 @@ public:
     DayGift_TYPE GetGiftType(int day) const;
     void SetLuckyWheel(const std::optional<std::vector<LuckyWheelInfo>>& infos);
     const LuckyWheelInfo* GetLuckyWheelInfo(int position) const;
-    // Applies the server's item list: counts are overwritten, skins the lobby knows are added once.
-    void SetUserItem(const std::vector<Item>& items);
+    // Applies the server's item list: counts are overwritten, skins the lobby knows (knownSkin) are
+    // added once.
+    void SetUserItem(const std::vector<Item>& items, const std::function<bool(int skin)>& knownSkin);
 
     // Count of an item slot, 0 when the slot is absent.
     int SkillItemCount(DetailShop_TYPE type) const;

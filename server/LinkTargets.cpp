@@ -1,75 +1,23 @@
 #include "server/LinkTargets.h"
 
-#include "flow/GameController.h"
-#include "lobby/ToastManager.h"
-#include "lobby/UIManager.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CanvasGroup.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
 #include "server/LinkDevice.h"
 #include "services/LocalizeManager.h"
 #include "services/SoundManager.h"
 #include "services/SystemLanguage.h"
-#include "snake/SnakeMovement.h"
 
 namespace tv {
 
-namespace {
-GameController* Flow() {
-    return GameController::Instance;
-}
-SnakeMovement* Snake() {
-    return GameController::Instance ? GameController::Instance->SM.Get() : nullptr;
-}
-} // namespace
-
-void LinkTargets::Loading_Start() {
-    if (GameController* flow = Flow()) {
-        flow->Loading_Start();
-    }
-}
-
-void LinkTargets::Loading_Stop() {
-    if (GameController* flow = Flow()) {
-        flow->Loading_Stop();
-    }
-}
-
-void LinkTargets::InvokeStop() {
-    if (GameController* flow = Flow()) {
-        flow->InvokeStop();
-    }
-}
-void LinkTargets::USER_DATA_UPDATE() {
-    if (GameController* flow = Flow()) {
-        flow->USER_DATA_UPDATE();
-    } else if (UIManager* ui = UIManager::Instance) {
-        ui->SetGoldMoneyText(GameData::Instance().USER_GOLD);
-    }
-}
+void LinkTargets::Loading_Start() {}
+void LinkTargets::Loading_Stop() {}
+void LinkTargets::InvokeStop() {}
+void LinkTargets::USER_DATA_UPDATE() {}
 void LinkTargets::CheckSimNewIcon() {}
-void LinkTargets::SetInvokePlay() {
-    if (GameController* flow = Flow()) {
-        flow->SetInvokePlay();
-    }
-}
-
-void LinkTargets::SetScoreText(int score, std::string_view over, int index) {
-    GameController* flow = Flow();
-    if (!flow || over != "GAME_CG") {
-        return;
-    }
-    if (CanvasGroup* layer = flow->GAME_CG.Get()) {
-        flow->SetScoreText(score, &layer->transform(), index);
-    }
-}
-void LinkTargets::SetEnableGameClear() {
-    if (GameController* flow = Flow()) {
-        flow->SetEnableGameClear();
-    }
-}
+void LinkTargets::SetInvokePlay() {}
+void LinkTargets::SetScoreText(int, std::string_view, int) {}
+void LinkTargets::SetEnableGameClear() {}
 void LinkTargets::PopUpSimCityUpdate(int) {
     // There is no castle pop-up in this build; the clear goes on to its own pop-up.
     SetEnableGameClear();
@@ -80,87 +28,28 @@ void LinkTargets::SetToastMessageShare() {}
 void LinkTargets::SetUpdateSimCityList(int) {}
 void LinkTargets::SetSimCityEnabled(int, bool) {}
 void LinkTargets::SetSimCity(bool, int) {}
-void LinkTargets::BlockUpgradeButton() {
-    if (GameController* flow = Flow()) {
-        flow->isUpgrade = true;
-        flow->InvokeSetUpgradeOn();
-    }
-}
+void LinkTargets::BlockUpgradeButton() {}
 bool LinkTargets::FirstMyInfoDone() const {
-    const GameController* flow = Flow();
-    return flow ? flow->FirstMyInfoDone : firstMyInfoDone_;
+    return firstMyInfoDone_;
 }
 void LinkTargets::SetFirstMyInfoDone(bool done) {
-    if (GameController* flow = Flow()) {
-        flow->FirstMyInfoDone = done;
-    }
     firstMyInfoDone_ = done;
 }
-void LinkTargets::PlayRequestFailed() {
-    if (GameController* flow = Flow()) {
-        flow->InvokeEnableToPlay();
-        if (GameData::Instance().GOOGLE_PLAY) {
-            if (Button* start = flow->StartButton.Get()) {
-                start->interactable = true;
-            }
-        }
-    }
-}
-void LinkTargets::AppendDebugText(std::string_view text) {
-    if (GameController* flow = Flow()) {
-        flow->DebugText += text;
-    }
-}
-
-void LinkTargets::SetInitialAmount(int amount) {
-    if (SnakeMovement* snake = Snake()) {
-        snake->initialAmount = amount;
-    }
-}
-
-void LinkTargets::SpawnBodyParts() {
-    if (SnakeMovement* snake = Snake()) {
-        snake->SpawnBodyParts();
-    }
-}
-
-void LinkTargets::ResetBodyParts() {
-    if (SnakeMovement* snake = Snake()) {
-        snake->ResetBodyParts();
-    }
-}
-void LinkTargets::SetSpeed() {
-    if (SnakeMovement* snake = Snake()) {
-        snake->SetSpeed();
-    }
-}
-void LinkTargets::SetOffIsPowerUpSpeed() {
-    if (SnakeMovement* snake = Snake()) {
-        snake->SetOffIsPowerUpSpeed();
-    }
-}
-void LinkTargets::SetFireBall() {
-    if (SnakeMovement* snake = Snake()) {
-        snake->SetFireBall();
-    }
-}
-void LinkTargets::AddBodyPart() {
-    if (SnakeMovement* snake = Snake()) {
-        snake->AddBodyPart();
-    }
-}
-void LinkTargets::SetJump() {
-    if (SnakeMovement* snake = Snake()) {
-        snake->SetJump();
-    }
-}
-
+void LinkTargets::PlayRequestFailed() {}
+void LinkTargets::AppendDebugText(std::string_view) {}
+void LinkTargets::SetInitialAmount(int) {}
+void LinkTargets::SpawnBodyParts() {}
+void LinkTargets::ResetBodyParts() {}
+void LinkTargets::SetSpeed() {}
+void LinkTargets::SetOffIsPowerUpSpeed() {}
+void LinkTargets::SetFireBall() {}
+void LinkTargets::AddBodyPart() {}
+void LinkTargets::SetJump() {}
 void LinkTargets::SetClientVersion(int) {}
 void LinkTargets::SetSeverCheckPopUp() {
     Log::Info("the game server is under maintenance");
 }
 void LinkTargets::SetTicketAdBtnOff() {}
-
 void LinkTargets::UpdateSkin() {
     // The part of the skin refresh the player data depends on: a head without a tail entry falls
     // back to the basic skin.
@@ -169,12 +58,7 @@ void LinkTargets::UpdateSkin() {
         data.HEAD_TYPE = 100;
     }
 }
-
-void LinkTargets::UpdateItem() {
-    if (UIManager* ui = UIManager::Instance) {
-        ui->UpdateItem();
-    }
-}
+void LinkTargets::UpdateItem() {}
 void LinkTargets::CoUpdateTicket() {}
 void LinkTargets::SetStoryBtn() {}
 void LinkTargets::OnTutorial(bool) {}
@@ -182,18 +66,10 @@ void LinkTargets::ViewDayGiftPopup() {}
 void LinkTargets::ViewDayGiftResultPopup(bool) {}
 void LinkTargets::HideDailyPopup() {}
 void LinkTargets::UI_SetDoubleReward() {}
-void LinkTargets::InputLobbyMessageType(int type) {
-    if (UIManager* ui = UIManager::Instance) {
-        ui->InputLobbyMessageType(type);
-    }
-}
+void LinkTargets::InputLobbyMessageType(int) {}
 void LinkTargets::SetEffectAni() {}
 void LinkTargets::SetSkillDelay(int) {}
-void LinkTargets::SetGoldMoneyText(int gold) {
-    if (UIManager* ui = UIManager::Instance) {
-        ui->SetGoldMoneyText(gold);
-    }
-}
+void LinkTargets::SetGoldMoneyText(int) {}
 void LinkTargets::SetConfirmShop(bool) {}
 void LinkTargets::SetDetailPopup(bool) {}
 void LinkTargets::SetSkillPopUp(bool) {}
@@ -208,29 +84,18 @@ int LinkTargets::GetStartTutorolNum() const {
     return 0;
 }
 void LinkTargets::BtnTutorialMessage() {}
-
 void LinkTargets::HideSimCityAdButtons() {}
 void LinkTargets::UpdateSimCityRewardLists() {}
-
 bool LinkTargets::HasLuckeyWheel() const {
     return false;
 }
 void LinkTargets::StartNetworkSpin() {}
 void LinkTargets::BtnToStartSpin() {}
-
-void LinkTargets::Message(const std::string& text, float seconds) {
-    if (ToastManager* toast = ToastManager::Instance) {
-        toast->Message(text, seconds);
-    } else {
-        Log::Info("toast: " + text);
-    }
+void LinkTargets::Message(const std::string& text, float) {
+    Log::Info("toast: " + text);
 }
-void LinkTargets::SimMessage(const std::string& text, float seconds) {
-    if (ToastManager* toast = ToastManager::Instance) {
-        toast->SimMessage(text, seconds);
-    } else {
-        Log::Info("castle toast: " + text);
-    }
+void LinkTargets::SimMessage(const std::string& text, float) {
+    Log::Info("castle toast: " + text);
 }
 std::string LinkTargets::Localize(std::string_view key) {
     if (LocalizeManager* localize = LocalizeManager::Instance()) {
@@ -240,12 +105,11 @@ std::string LinkTargets::Localize(std::string_view key) {
     return "TEXT=" + std::string(key);
 }
 void LinkTargets::PlaySound(std::string_view soundName, std::string_view dirName) {
-    if (SoundManager* sound = SoundManager::Instance) {
+    if (SoundManager* sound = SoundManager::Instance()) {
         sound->Play(soundName, dirName);
     }
 }
 void LinkTargets::PlaySimCityCoins(bool) {}
-
 bool LinkTargets::IsKorean() const {
     return IsSystemLanguageKorean();
 }
@@ -257,6 +121,12 @@ void LinkTargets::OpenStorePage() {
 }
 void LinkTargets::Quit() {
     link_device::Quit();
+}
+bool LinkTargets::SetMenu() {
+    return false;
+}
+bool LinkTargets::IsKnownSkin(int) const {
+    return false;
 }
 
 } // namespace tv

@@ -10,8 +10,9 @@ namespace tv {
 
 // The request layer reaches the scene's managers only through this, so a reply can be handled
 // while parts of the lobby are still missing, and tests can record what a reply set off.
-// The base forwards each call to the scene's manager where that manager provides it and otherwise
-// does nothing.
+// The base does what needs nothing above the request layer (player data, sounds, localisation,
+// the device) and leaves the rest undone; a built scene's targets (flow/SceneLinkTargets) forward
+// each call to the manager that provides it.
 class LinkTargets {
 public:
     virtual ~LinkTargets() = default;
@@ -42,6 +43,8 @@ public:
     virtual void PlayRequestFailed();
     // Appends to the on-screen debug text (GameController.DebugText).
     virtual void AppendDebugText(std::string_view text);
+    // Enters the lobby through the game flow (GameController::SetMenu); false without one.
+    virtual bool SetMenu();
 
     // SnakeMovement (SM).
     virtual void SetInitialAmount(int amount);
@@ -58,6 +61,8 @@ public:
     virtual void SetSeverCheckPopUp();
     virtual void SetTicketAdBtnOff();
     virtual void UpdateSkin();
+    // The lobby's skin list has this skin.
+    virtual bool IsKnownSkin(int skin) const;
     virtual void UpdateItem();
     virtual void CoUpdateTicket();
     virtual void SetStoryBtn();

@@ -1,6 +1,5 @@
 #include "server/ServerLink.h"
 
-#include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "server/APIManager.h"
@@ -9,33 +8,19 @@
 
 namespace tv {
 
-namespace {
-LinkTargets& Targets() {
-    static LinkTargets fallback;
-    return APIManager::Instance ? APIManager::Instance->Targets() : fallback;
+LinkTargets& ServerLink::Targets() {
+    APIManager* api = APIManager::Instance();
+    return api ? api->Targets() : noTargets_;
 }
-} // namespace
 
 ServerLink::ServerLink() {
     RegisterInvokable("ApplicationQuit", &ServerLink::ApplicationQuit);
     RegisterInvokable("SetMenu", &ServerLink::SetMenu);
 }
 
-ServerLink::~ServerLink() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-}
-
 void ServerLink::Awake() {
-    Instance = this;
+    SceneInstance<ServerLink>::Set(*this);
     Preferences::SetInt("CallSimCityList", 1);
-}
-
-void ServerLink::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
 }
 
 void ServerLink::Start() {
@@ -74,7 +59,7 @@ void ServerLink::AuthenticateCallback(const std::string& status, const std::stri
     }
     GameData& data = GameData::Instance();
     data.USER_ID = userName;
-    data.USER_GMAIL = email.empty() ? GUEST_EMAIL : email;
+    data.USER_GMAIL = email.empty() ? std::string(GUEST_EMAIL) : email;
     data.GOOGLE_PLAY = true;
     SetMenu();
 }
@@ -82,8 +67,7 @@ void ServerLink::AuthenticateCallback(const std::string& status, const std::stri
 void ServerLink::SetMenu() {
     // The game flow enters the lobby and asks this link for the lobby's requests; without a game
     // flow in the scene the link sends them itself.
-    if (GameController* flow = GameController::Instance) {
-        flow->SetMenu();
+    if (Targets().SetMenu()) {
         return;
     }
     DebugText += "\nSetMenu";
@@ -96,7 +80,7 @@ void ServerLink::SendMenuRequests() {
     if (!GameData::Instance().GOOGLE_PLAY) {
         return;
     }
-    APIManager* api = APIManager::Instance;
+    APIManager* api = APIManager::Instance();
     if (!api) {
         Log::Error("ServerLink: null APIManager!!");
         return;
@@ -125,9 +109,9 @@ void ServerLink::OnApplicationPause(bool paused) {
     if (isTouch) {
         isTouch = false;
         GameData& data = GameData::Instance();
-        if (APIManager::Instance &&
+        if (APIManager::Instance() &&
             data.DicADList[AD_TYPE::REWARD_SHARE] < data.DicADConfigList[AD_TYPE::REWARD_SHARE]) {
-            APIManager::Instance->APICalls_AdView(static_cast<int>(AD_TYPE::REWARD_SHARE));
+            APIManager::Instance()->APICalls_AdView(static_cast<int>(AD_TYPE::REWARD_SHARE));
         }
     }
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/SceneInstance.h"
 #include "server/DateTime.h"
+#include "server/LinkTargets.h"
 
 #include <string>
 
@@ -11,17 +13,17 @@ namespace tv {
 
 class ServerLink : public Behaviour {
 public:
-    static inline ServerLink* Instance = nullptr;
+    // The scene's ServerLink, or null.
+    static ServerLink* Instance() { return SceneInstance<ServerLink>::Get(); }
 
     ServerLink();
     ServerLink(const ServerLink&) = default;
-    ~ServerLink() override;
+    ~ServerLink() override = default;
 
     // Scene load: the full start-up chain is due once per launch.
     void Awake() override;
     // Start-up: the loading indicator, the player data tables, then the sign-in.
     void Start() override;
-    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
 
     void GoogleLogin();
@@ -41,7 +43,7 @@ public:
     void AppRestart();
 
     // The e-mail kept for an account whose games service gives none; a setting.
-    static inline std::string GUEST_EMAIL = "guest@turrevane.invalid";
+    static constexpr const char* GUEST_EMAIL = "guest@turrevane.invalid";
     // A return after at least this long goes back to the lobby.
     static constexpr double kLongPauseMinutes = 2.0;
 
@@ -52,7 +54,11 @@ public:
     std::string DebugText;
 
 private:
+    // The request layer's targets, or targets that reach nothing while the scene has no request layer.
+    LinkTargets& Targets();
     Coroutine ReturnToMenuSoon();
+
+    LinkTargets noTargets_;
 };
 
 } // namespace tv

@@ -1,6 +1,5 @@
 #include "services/LocalizeManager.h"
 
-#include "field/CSVReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Preferences.h"
@@ -9,7 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "server/GameData.h"
+#include "services/CSVReader.h"
 
 #include <charconv>
 #include <fstream>
@@ -266,7 +265,8 @@ void LocalizeComponent::InitializeComponent(const std::string& strAdd) {
         if (!label || !manager) {
             return;
         }
-        const std::string word = strAdd.empty() ? GameData::Instance().USER_NICKNAME : strAdd;
+        const std::string word =
+            !strAdd.empty() ? strAdd : (manager->nicknameSource ? manager->nicknameSource() : std::string{});
         label->text = ExpandMarkup(manager->GetString(Key), word);
         return;
     }

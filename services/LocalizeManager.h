@@ -4,6 +4,7 @@
 
 #include "platform/core/Behaviour.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +31,10 @@ public:
 
     // The table text a scene assigns when it has no other: the game's asset file, read at start-up.
     static inline std::string defaultAsset;
+
+    // The player's nickname, which a label's "@" stands for when it is given no word of its own;
+    // wired to the player data when the scene is built.
+    std::function<std::string()> nicknameSource;
 
     // The table's CSV text, assigned when the scene is built.
     std::string localizeAsset;

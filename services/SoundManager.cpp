@@ -1,9 +1,8 @@
 #include "services/SoundManager.h"
 
-#include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
-#include "server/GameData.h"
+#include "services/RunState.h"
 
 #include <algorithm>
 
@@ -14,23 +13,11 @@ constexpr const char* kMusicGroup = "BGM";
 constexpr const char* kLobbyTune = "LobbyBgm";
 } // namespace
 
-SoundManager::~SoundManager() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
-}
-
 void SoundManager::Awake() {
-    Instance = this;
+    SceneInstance<SoundManager>::Set(*this);
     infoSetting.bSoundBGM = Preferences::GetInt("saved_BGM", 1) == 1;
     infoSetting.bSoundEffect = Preferences::GetInt("saved_Sound", 1) == 1;
     infoSetting.bVibrate = Preferences::GetInt("saved_Vibrate", 1) == 1;
-}
-
-void SoundManager::OnDestroy() {
-    if (Instance == this) {
-        Instance = nullptr;
-    }
 }
 
 const char* SoundManager::StageTune(int stageIndex) {
@@ -124,12 +111,13 @@ void SoundManager::StopBGM() {
 }
 
 void SoundManager::PlayBGM() {
-    switch (GameController::gameState.value()) {
+    const RunState& run = RunState::Of(*this);
+    switch (run.gameState.value()) {
     case GameState::MENU:
         Play(kLobbyTune, kMusicGroup);
         break;
     case GameState::GAMEREADY:
-        Play(StageTune(GameData::Instance().USER_CURRENT_LEVEL), kMusicGroup);
+        Play(StageTune(run.stage), kMusicGroup);
         break;
     default:
         break;

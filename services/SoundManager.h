@@ -4,6 +4,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Behaviour.h"
+#include "platform/core/SceneInstance.h"
 
 #include <string>
 #include <string_view>
@@ -21,7 +22,8 @@ public:
         bool bAlarm = false; // not used by the game
     };
 
-    static inline SoundManager* Instance = nullptr;
+    // The scene's SoundManager, or null.
+    static SoundManager* Instance() { return SceneInstance<SoundManager>::Get(); }
     // Vibration length in milliseconds for a lost head.
     static constexpr int TIME_VIBRATION_SHORT = 250;
 
@@ -35,11 +37,10 @@ public:
 
     SoundManager() = default;
     SoundManager(const SoundManager&) = default;
-    ~SoundManager() override;
+    ~SoundManager() override = default;
 
     // Registers the instance and reads the three stored switches (default on).
     void Awake() override;
-    void OnDestroy() override;
 
     // Plays a sound of a group; an empty group names a sound directly under this object. One-shots
     // restart, music starts only when it is not already playing.

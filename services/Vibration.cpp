@@ -1,8 +1,7 @@
 #include "services/Vibration.h"
 
-#include "services/SoundManager.h"
-
 #include "platform/services/Services.h"
+#include "services/SoundManager.h"
 
 namespace tv {
 
@@ -14,7 +13,7 @@ VibrationService*& Bound() {
 } // namespace
 
 void Vibration::Vibrate(int milliseconds) {
-    SoundManager* sound = SoundManager::Instance;
+    SoundManager* sound = SoundManager::Instance();
     if (!sound || !sound->infoSetting.bVibrate) {
         return;
     }

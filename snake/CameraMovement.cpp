@@ -1,7 +1,7 @@
 #include "snake/CameraMovement.h"
 
-#include "flow/GameController.h"
 #include "platform/render/Camera.h"
+#include "services/RunState.h"
 #include "snake/SnakeMovement.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ Vector3 CameraMovement::FollowTarget(float headY) const {
 }
 
 void CameraMovement::LateUpdate() {
-    const GameState state = GameController::gameState;
+    const GameState state = RunState::Of(*this).gameState;
     if (state != GameState::MENU && state != GameState::GAME) {
         return;
     }

@@ -1,6 +1,7 @@
 #include "snake/CheckBox.h"
 
 #include "platform/physics/BoxCollider2D.h"
+#include "services/Tags.h"
 #include "snake/SnakeMovement.h"
 
 namespace tv {
@@ -23,7 +24,7 @@ void CheckBox::OpenWay(Collider2D* other) {
         return;
     }
     GameObject* o = other->gameObject();
-    if (o->CompareTag("DeleteObj") || o->CompareTag("Wall")) {
+    if (o->CompareTag(tags::DeleteObj) || o->CompareTag(tags::Wall)) {
         return;
     }
     if (auto* box = o->GetComponent<BoxCollider2D>()) {

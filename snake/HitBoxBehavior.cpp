@@ -1,9 +1,5 @@
 #include "snake/HitBoxBehavior.h"
 
-#include "field/AutoDestroy.h"
-#include "field/FoodBehavior.h"
-#include "field/Obstacles.h"
-#include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Collider2D.h"
@@ -13,7 +9,10 @@
 #include "platform/render/TextLabel.h"
 #include "platform/services/Services.h"
 #include "platform/ui/CanvasGroup.h"
+#include "services/RunState.h"
 #include "services/SoundManager.h"
+#include "services/Tags.h"
+#include "snake/HeadTargets.h"
 #include "snake/SnakeMovement.h"
 
 #include <algorithm>
@@ -23,51 +22,47 @@ namespace tv {
 namespace {
 
 void PlaySound(const char* name) {
-    if (SoundManager* sound = SoundManager::Instance) {
+    if (SoundManager* sound = SoundManager::Instance()) {
         sound->Play(name, "MainGame");
     }
 }
 
-// The power-up operations of the snake, called once the snake offers them.
-template <class Snake>
-void StartGodMode(Snake& snake) {
-    if constexpr (requires(Snake & s) {
-                      s.SetSpeed();
-                      s.CoOffIsPowerUpSpeed(s.reviveTime);
-                  }) {
-        snake.SetSpeed();
-        snake.StartCoroutine(snake.CoOffIsPowerUpSpeed(snake.reviveTime));
-    } else {
-        Log::Info("HitBoxBehavior: god mode pick-up taken; the snake has no god mode yet");
-    }
-}
+// What the head does to an object its solid body collides with.
+enum class HeadHit { NumberedBlock, BarrierOrWall, Rock };
+struct HeadHitRule {
+    std::string_view other;
+    HeadHit action;
+};
+constexpr HeadHitRule kHeadCollisionRules[] = {
+    {tags::Box, HeadHit::NumberedBlock},
+    {tags::SimpleBox, HeadHit::NumberedBlock},
+    {tags::Barrier, HeadHit::BarrierOrWall},
+    {tags::Wall, HeadHit::BarrierOrWall},
+    {tags::Rock, HeadHit::Rock},
+};
 
-template <class Snake>
-void StartBooster(Snake& snake) {
-    if constexpr (requires(Snake & s) { s.OnBooster(); }) {
-        snake.OnBooster();
-    } else {
-        Log::Info("HitBoxBehavior: booster taken; the snake has no booster yet");
-    }
-}
+// What the head does to an object whose trigger area it enters.
+enum class HeadTouch { Food, Star, GodMode, Booster, Fire, Rock, Wall, GoalLine, DeleteObj };
+struct HeadTouchRule {
+    std::string_view other;
+    HeadTouch action;
+};
+constexpr HeadTouchRule kHeadTriggerRules[] = {
+    {tags::Food, HeadTouch::Food},           {tags::Star, HeadTouch::Star},
+    {tags::GodMode, HeadTouch::GodMode},     {tags::Booster, HeadTouch::Booster},
+    {tags::Fire, HeadTouch::Fire},           {tags::Rock, HeadTouch::Rock},
+    {tags::Wall, HeadTouch::Wall},           {tags::GoalLine, HeadTouch::GoalLine},
+    {tags::DeleteObj, HeadTouch::DeleteObj},
+};
 
-template <class Snake>
-void StartFireBall(Snake& snake) {
-    if constexpr (requires(Snake & s) { s.SetFireBall(); }) {
-        snake.SetFireBall();
-    } else {
-        Log::Info("HitBoxBehavior: fire taken; the snake has no fire balls yet");
+template <class Rule, size_t N>
+const Rule* RuleFor(const Rule (&rules)[N], const GameObject& other) {
+    for (const Rule& rule : rules) {
+        if (other.CompareTag(rule.other)) {
+            return &rule;
+        }
     }
-}
-
-// Clears the course beyond the goal once the game flow offers it; the spawners stop either way.
-template <class Controller>
-void ClearBeyondGoal(Controller& gc) {
-    if constexpr (requires(Controller & c) { c.DeleteToAllObj(); }) {
-        gc.DeleteToAllObj();
-    } else {
-        (void)gc;
-    }
+    return nullptr;
 }
 
 } // namespace
@@ -116,7 +111,7 @@ void HitBoxBehavior::SetToCollision(const Collision2D& collision) {
     if (!snake || !other) {
         return;
     }
-    if (snake->isPowerUpSpeed && !other->CompareTag("DeleteObj") && !other->CompareTag("Wall")) {
+    if (snake->isPowerUpSpeed && !other->CompareTag(tags::DeleteObj) && !other->CompareTag(tags::Wall)) {
         if (auto* box = other->GetComponent<BoxCollider2D>()) {
             box->SetEnabled(false);
         }
@@ -133,25 +128,28 @@ void HitBoxBehavior::SetToCollision(const Collision2D& collision) {
     if (IsHead()) {
         const Vector2 point =
             collision.contactCount > 0 ? collision.GetContact(0).point : transform().position().xy();
-        if (other->CompareTag("Box") || other->CompareTag("SimpleBox")) {
-            GameController::SCORE = GameController::SCORE + 1;
-            int lifeAfter = -1;
-            if (auto* block = other->GetComponent<AutoDestroy>()) {
-                block->life -= 1;
-                block->UpdateText();
-                block->SetBoxColor();
-                lifeAfter = block->life;
+        if (const HeadHitRule* rule = RuleFor(kHeadCollisionRules, *other)) {
+            switch (rule->action) {
+            case HeadHit::NumberedBlock: {
+                RunState& run = RunState::Of(*this);
+                run.SCORE = run.SCORE + 1;
+                auto* block = other->GetComponent<NumberedTarget>();
+                const int lifeAfter = block ? block->TakeHeadHit() : -1;
+                LoseHead(point, "damage", other->tag(), lifeAfter, false);
+                break;
             }
-            LoseHead(point, "damage", other->tag(), lifeAfter, false);
-        } else if (other->CompareTag("Barrier") || other->CompareTag("Wall")) {
-            if (!snake->isPowerUpSpeed) {
-                SetDamageWithBarrierAndWall(collision);
+            case HeadHit::BarrierOrWall:
+                if (!snake->isPowerUpSpeed) {
+                    SetDamageWithBarrierAndWall(collision);
+                }
+                break;
+            case HeadHit::Rock:
+                if (auto* rock = other->GetComponent<PushedTarget>()) {
+                    rock->OnHeadPush();
+                }
+                LoseHead(point, "blocking", other->tag(), -1, true);
+                break;
             }
-        } else if (other->CompareTag("Rock")) {
-            if (auto* rock = other->GetComponent<Rock>()) {
-                rock->SetCollisionOn();
-            }
-            LoseHead(point, "blocking", other->tag(), -1, true);
         }
     }
     if (GameObject* head = snake->head()) {
@@ -203,22 +201,19 @@ void HitBoxBehavior::LoseHead(Vector2 point, const char* sound, const std::strin
     }
     PlaySound(sound);
     snake->snakePool.InActiveGameObject(oldHead);
-    GameController* gc = GameController::Instance;
-    if (gc) {
-        CanvasGroup* hud = gc->GAME_CG.Get();
-        gc->SetScoreText(-1, hud ? &hud->transform() : nullptr, 0);
-    }
+    RunState& run = RunState::Of(*this);
+    run.ScoreShown.Raise(-1);
     snake->BodyParts.erase(snake->BodyParts.begin());
     if (!snake->BodyParts.empty()) {
         snake->OnCollider2D();
         snake->SetHeadSprite();
         snake->SetHeadEffect();
     }
-    if (const SoundManager* s = SoundManager::Instance; s && s->infoSetting.bVibrate) {
+    if (const SoundManager* s = SoundManager::Instance(); s && s->infoSetting.bVibrate) {
         Services::vibration().Vibrate(SoundManager::TIME_VIBRATION_SHORT);
     }
-    if (onHit) {
-        onHit({tag, life, GameController::SCORE, static_cast<int>(snake->BodyParts.size())});
+    if (run.onHeadLost) {
+        run.onHeadLost({tag, life, run.SCORE, static_cast<int>(snake->BodyParts.size())});
     }
 }
 
@@ -232,51 +227,55 @@ void HitBoxBehavior::OnTriggerEnter2D(Collider2D* otherCollider) {
 
 void HitBoxBehavior::TriggerRules(GameObject& other) {
     SnakeMovement& snake = *SM.Get();
-    GameController* gc = GameController::Instance;
-    if (other.CompareTag("Food")) {
-        const auto* food = other.GetComponent<FoodBehavior>();
-        const int n = food ? food->foodAmount : 0;
+    RunState& run = RunState::Of(*this);
+    const HeadTouchRule* rule = RuleFor(kHeadTriggerRules, other);
+    if (!rule) {
+        return;
+    }
+    switch (rule->action) {
+    case HeadTouch::Food: {
+        const auto* food = other.GetComponent<FoodTarget>();
+        const int n = food ? food->PartsWorth() : 0;
         for (int i = 0; i < n; ++i) {
             snake.AddBodyPart();
-            if (gc) {
-                CanvasGroup* hud = gc->GAME_CG.Get();
-                gc->SetScoreText(n, hud ? &hud->transform() : nullptr, 0);
-            }
+            run.ScoreShown.Raise(n);
         }
         PlaySound("get");
+        break;
     }
-    if (other.CompareTag("Star")) {
-        ++GameController::STARSCORE;
+    case HeadTouch::Star:
+        ++run.STARSCORE;
         PlaySound("getStar");
-    }
-    if (other.CompareTag("GodMode") && !snake.LandWall) {
-        StartGodMode(snake);
-        return;
-    }
-    if (other.CompareTag("Booster")) {
-        StartBooster(snake);
-        return;
-    }
-    if (other.CompareTag("Fire")) {
-        StartFireBall(snake);
-        return;
-    }
-    if (other.CompareTag("Rock")) {
+        break;
+    case HeadTouch::GodMode:
+        if (!snake.LandWall) {
+            snake.SetSpeed();
+            snake.StartCoroutine(snake.CoOffIsPowerUpSpeed(snake.reviveTime));
+        }
+        break;
+    case HeadTouch::Booster:
+        snake.OnBooster();
+        break;
+    case HeadTouch::Fire:
+        snake.SetFireBall();
+        break;
+    case HeadTouch::Rock:
         LoseHead(transform().position().xy(), "blocking", other.tag(), -1, false);
-        return;
-    }
-    if (other.CompareTag("Wall") && (snake.IsJump || snake.LandWall)) {
-        snake.LandWall = true;
-        WallList.push_back(&other);
-    }
-    if (other.CompareTag("GoalLine")) {
-        GameController::gameState = GameState::GAMECLEAR;
+        break;
+    case HeadTouch::Wall:
+        if (snake.IsJump || snake.LandWall) {
+            snake.LandWall = true;
+            WallList.push_back(&other);
+        }
+        break;
+    case HeadTouch::GoalLine:
+        run.gameState = GameState::GAMECLEAR;
         snake.OffCircleCollider2D();
-        return;
-    }
-    if (other.CompareTag("DeleteObj") && gc) {
-        gc->IsRemove = false;
-        ClearBeyondGoal(*gc);
+        break;
+    case HeadTouch::DeleteObj:
+        run.IsRemove = false;
+        run.ClearBeyondGoal.Raise();
+        break;
     }
 }
 

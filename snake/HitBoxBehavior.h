@@ -5,7 +5,6 @@
 
 #include "platform/core/Behaviour.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,16 +14,6 @@ class SnakeMovement;
 
 class HitBoxBehavior : public Behaviour {
 public:
-    // What a lost head was lost on, for the run trace: the other object's tag, a block's number after
-    // the hit (or -1), the score, and the parts left.
-    struct Hit {
-        std::string tag;
-        int life = -1;
-        int score = 0;
-        int partsLeft = 0;
-    };
-    static inline std::function<void(const Hit&)> onHit;
-
     HitBoxBehavior();
     HitBoxBehavior(const HitBoxBehavior&) = default;
 

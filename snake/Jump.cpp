@@ -1,6 +1,5 @@
 #include "snake/Jump.h"
 
-#include "flow/GameController.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
@@ -15,8 +14,8 @@ void Jump::Awake() {
 }
 
 void Jump::OnEnable() {
-    if (!SM.Get() && GameController::Instance) {
-        SM = GameController::Instance->SM.Get();
+    if (!SM.Get()) {
+        SM = SnakeMovement::Instance();
     }
     jumpState = JumpState::Delay01;
     if (auto* circle = gameObject()->GetComponent<CircleCollider2D>()) {

@@ -1,8 +1,5 @@
 #include "snake/SnakeMovement.h"
 
-#include "field/LevelDesign.h"
-#include "flow/GameController.h"
-#include "lobby/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
@@ -14,8 +11,8 @@
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
-#include "platform/ui/Button.h"
 #include "server/GameData.h"
+#include "services/RunState.h"
 #include "services/SoundManager.h"
 #include "snake/HitBoxBehavior.h"
 #include "snake/Jump.h"
@@ -40,28 +37,14 @@ void SetX(Transform& t, float x) {
 }
 
 void PlaySound(const char* name) {
-    if (SoundManager* sound = SoundManager::Instance) {
+    if (SoundManager* sound = SoundManager::Instance()) {
         sound->Play(name, "MainGame");
     }
 }
 
 void StopSound(const char* name) {
-    if (SoundManager* sound = SoundManager::Instance) {
+    if (SoundManager* sound = SoundManager::Instance()) {
         sound->Stop(name, "MainGame");
-    }
-}
-
-// The in-game item shop's hold, once the lobby offers it.
-template <class UI>
-bool ShopHolds(UI* ui) {
-    if constexpr (requires(UI & u) {
-                      u.CheckIsDetailShop();
-                      u.isBuy;
-                  }) {
-        return ui && (ui->CheckIsDetailShop() || ui->isBuy);
-    } else {
-        (void)ui;
-        return false;
     }
 }
 
@@ -83,14 +66,14 @@ SnakeMovement::SnakeMovement() {
 
 SnakeMovement::~SnakeMovement() = default;
 
+void SnakeMovement::Awake() {
+    SceneInstance<SnakeMovement>::Set(*this);
+}
+
 void SnakeMovement::Start() {
     IsUserAni = false;
     isCollision = false;
-    if (GameController* gc = GC.Get()) {
-        gc->GameStage.Subscribe(this, [this] { GameStag(); });
-    } else {
-        Log::Error("SnakeMovement: null GC!!");
-    }
+    RunState::Of(*this).GameStage.Subscribe(this, [this] { GameStag(); });
     snakePool = GameObjectPool(BodyPrefab.Get(), &transform());
 }
 
@@ -98,23 +81,12 @@ void SnakeMovement::OnDisable() {
     IsUserAni = false;
 }
 
-void SnakeMovement::OnDestroy() {
-    if (GameController* gc = GC.Get()) {
-        gc->GameStage.Unsubscribe(this);
-    }
-}
-
 int SnakeMovement::ChapterIndex() const {
-    const GameController* gc = GC.Get();
-    return LevelDesign::ChapterOf(GameData::Instance().USER_CURRENT_LEVEL, gc ? gc->level : 10);
+    return RunState::ChapterOf(GameData::Instance().USER_CURRENT_LEVEL, RunState::Of(*this).level);
 }
 
 void SnakeMovement::GameStag() {
-    if (!LevelDesign::Instance) {
-        Log::Error("SnakeMovement: null LevelDesign!!");
-        return;
-    }
-    speed = saveSpeed = LevelDesign::Instance->ChapterStageUnit(ChapterIndex()).SnakeSpeed;
+    speed = saveSpeed = RunState::Of(*this).stageSnakeSpeed;
     IsBooster = false;
 }
 
@@ -128,15 +100,14 @@ float SnakeMovement::ViewHalfWidth() {
 }
 
 void SnakeMovement::Update() {
-    const GameState state = GameController::gameState;
+    RunState& run = RunState::Of(*this);
+    const GameState state = run.gameState;
     if (state == GameState::GAMECLEAR && isFinish01) {
         FinishMove01();
     } else if (state == GameState::GAME) {
         Move();
         if (BodyParts.empty()) {
-            if (GameController* gc = GC.Get()) {
-                gc->SetGameover();
-            }
+            run.OutOfParts.Raise();
         }
     }
     if (TextLabel* label = PartsAmountTextMesh.Get()) {
@@ -204,8 +175,7 @@ void SnakeMovement::SetCheckBoxEnabled(GameObject* part, bool enabled) {
 }
 
 void SnakeMovement::AddBodyPart() {
-    GameController* gc = GC.Get();
-    const GameState state = GameController::gameState;
+    const GameState state = RunState::Of(*this).gameState;
     GameObject* prefab = BodyPrefab.Get();
     Transform* newPart = nullptr;
     TextLabel* label = PartsAmountTextMesh.Get();
@@ -283,8 +253,7 @@ void SnakeMovement::AddBodyPart() {
         SetCircleEnabled(newPart->gameObject(), false);
     }
 
-    if (state == GameState::GAMEOVER && gc && gc->ReviveButton &&
-        gc->ReviveButton->gameObject()->activeSelf()) {
+    if (state == GameState::GAMEOVER && ReviveOffer && ReviveOffer->activeSelf()) {
         for (size_t i = 1; i < BodyParts.size(); ++i) {
             BodyParts[i]->transform().Translate({0.0f, -0.1f * static_cast<float>(i), 0.0f}, Space::World);
         }
@@ -386,7 +355,7 @@ Coroutine SnakeMovement::CoUserAni() {
     show(0);
     for (bool first = true;; first = false) {
         if (!first && (GameData::Instance().HEAD_TYPE != headType ||
-                       GameController::gameState == GameState::GAMEOVER)) {
+                       RunState::Of(*this).gameState == GameState::GAMEOVER)) {
             break;
         }
         if (BodyParts.empty()) {
@@ -405,18 +374,17 @@ Coroutine SnakeMovement::CoUserAni() {
 
 void SnakeMovement::FinishMove01() {
     GameObject* headPart = head();
-    GameController* gc = GC.Get();
-    if (!headPart || !gc || !gc->TrFinishMovePos) {
+    if (!headPart || !TrFinishMovePos) {
         return;
     }
     Transform& h = headPart->transform();
-    const Vector3 target = gc->TrFinishMovePos->transform().position();
+    const Vector3 target = TrFinishMovePos->transform().position();
     const Vector3 at = h.position();
     if (Vector2::Distance(at.xy(), target.xy()) <= 0.3f && at.y <= target.y) {
         isFinish01 = false;
         if (finishEffect) {
             finishEffect = false;
-            gc->CoClearToSnake();
+            RunState::Of(*this).FinishReached.Raise();
         }
         return;
     }
@@ -453,8 +421,8 @@ void SnakeMovement::FinishMove02() {
 
 // ---- power-ups ----
 
-bool SnakeMovement::ItemShopHold() {
-    return ShopHolds(UIManager::Instance);
+bool SnakeMovement::ItemShopHold() const {
+    return RunState::Of(*this).itemShopHold;
 }
 
 void SnakeMovement::OnBooster() {
@@ -502,7 +470,7 @@ void SnakeMovement::OffIsPowerUpSpeed() {
 void SnakeMovement::SetFireBall() {
     GameObject* h = head();
     GameObject* prefab = FireBallPrefab.Get();
-    if (!h || GameController::gameState != GameState::GAME) {
+    if (!h || RunState::Of(*this).gameState != GameState::GAME) {
         return;
     }
     if (!prefab) {
@@ -516,7 +484,7 @@ void SnakeMovement::SetFireBall() {
     FireBalls.emplace_back(ball);
     StartCoroutine(CoFireBall(ball));
     PlaySound("fireballStart");
-    const SoundManager* sound = SoundManager::Instance;
+    const SoundManager* sound = SoundManager::Instance();
     Invoke("PlayFireRunSound", sound ? sound->GetPlayTime("fireballStart", "MainGame") : 0.0f);
 }
 
@@ -583,13 +551,13 @@ Coroutine SnakeMovement::CoJumpWatch() {
     co_await WaitForFixedUpdate{};
     for (;;) {
         co_await WaitForFixedUpdate{};
-        GameController* gc = GC.Get();
-        if (!gc || !gc->IsRemove || !CoIsSetJump) {
+        RunState& run = RunState::Of(*this);
+        if (!run.IsRemove || !CoIsSetJump) {
             co_return;
         }
-        if (gc->Percent >= 0.7f) {
-            gc->IsRemove = false;
-            gc->DeleteToAllObj();
+        if (run.Percent >= 0.7f) {
+            run.IsRemove = false;
+            run.ClearBeyondGoal.Raise();
             co_return;
         }
     }
@@ -609,25 +577,12 @@ void SnakeMovement::ReviveBodyParts() {
 }
 
 void SnakeMovement::SetReviveMode() {
-    GameController::gameState = GameState::GAME;
-    GameController* gc = GC.Get();
-    if (gc) {
-        gc->IsREVIVE = true;
-    }
+    RunState& run = RunState::Of(*this);
+    run.gameState = GameState::GAME;
+    run.IsREVIVE = true;
     ShowShield(head(), true);
     StartCoroutine(CoOffIsPowerUpSpeed(reviveTime));
-    if (gc && gc->ReviveCount >= reviveLimitCount) {
-        if (Button* ad = gc->ReviveButton.Get()) {
-            ad->gameObject()->SetActive(false);
-        }
-        if (Button* gold = gc->GoldButton.Get()) {
-            const Vector3 p = gold->transform().localPosition();
-            gold->transform().SetLocalPosition({0.0f, p.y, p.z});
-        }
-    }
-    if (gc) {
-        gc->StartCoroutine(gc->CoCheckDeleteObj());
-    }
+    run.Revived.Raise(run.ReviveCount >= reviveLimitCount);
     SetHeadSprite();
     CoIsSetJump = false;
     GameObject* h = head();

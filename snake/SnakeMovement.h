@@ -1,16 +1,16 @@
 // The snake: a list of pooled body parts, head first, that climbs, follows the finger and grows.
 #pragma once
 
-#include "field/GameObjectPool.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneInstance.h"
+#include "toolkit/GameObjectPool.h"
 
 #include <string>
 #include <vector>
 
 namespace tv {
 
-class GameController;
 class TextLabel;
 class ParticleEmitter;
 
@@ -30,10 +30,13 @@ public:
     SnakeMovement(const SnakeMovement&) = default;
     ~SnakeMovement() override;
 
+    // The scene's snake, or null.
+    static SnakeMovement* Instance() { return SceneInstance<SnakeMovement>::Get(); }
+
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
     // Takes the stage's speed from the stage table and ends a running booster.
     void GameStag();
@@ -72,14 +75,19 @@ public:
     // The snake's side of a revive: a fresh body, then play under a shield.
     void ReviveBodyParts();
     void SetReviveMode();
-    // True while the in-game item shop is open or holds after a purchase; power-up clocks stand still.
-    static bool ItemShopHold();
+    // True while the in-game item shop is open or holds after a purchase (RunState::itemShopHold);
+    // power-up clocks stand still.
+    bool ItemShopHold() const;
 
     GameObject* head() const { return BodyParts.empty() ? nullptr : BodyParts.front(); }
     // Half-width of the main camera's view in world units.
     static float ViewHalfWidth();
 
-    Ref<GameController> GC;
+    // Where the head goes after the goal line before the clear sequence starts.
+    Ref<GameObject> TrFinishMovePos;
+    // The game-over pop-up's revive offer; while it shows, a regrown body stands spread out below
+    // the head.
+    Ref<GameObject> ReviveOffer;
     std::vector<GameObject*> BodyParts;
     int initialAmount = 0;
     float speed = 1.0f;

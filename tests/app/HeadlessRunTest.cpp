@@ -242,7 +242,7 @@ TEST(HeadlessRun, AnUnsteeredStageRunLosesEveryPartOnTheBlocksWithTheScoreRising
     EXPECT_LE(damage.back().at("t").get<double>(), states.back().at("t").get<double>());
 }
 
-#if TURREVANE_SCREENSHOTS
+#if TURREVANE_DESKTOP
 TEST(HeadlessRun, AScreenshotIsThePngOfTheRunsLastFrame) {
     const fs::path dir = RunDir();
     fs::create_directories(dir);

@@ -8,6 +8,7 @@
 #include "field/FoodManager.h"
 #include "field/LevelDesign.h"
 #include "flow/GameController.h"
+#include "flow/SceneLinkTargets.h"
 #include "lobby/UIManager.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/prefs/Preferences.h"
@@ -41,12 +42,12 @@ protected:
     void TearDown() override {
         runner.reset();
         scene.reset();
-        UIManager::useItemRequest = {};
         GameData::ResetForTests();
         Screen::SetResolution(1080, 1920);
     }
 
     GameController& gc() { return *game.controller; }
+    RunState& run() { return game.controller->run; }
     SnakeMovement& snake() { return *game.snake; }
     GameObject* Part(size_t i) { return snake().BodyParts.at(i); }
     float PartY(size_t i) { return Part(i)->transform().position().y; }
@@ -55,7 +56,7 @@ protected:
     void PlayToGame() {
         runner->RunFrames(2);
         ASSERT_TRUE(runner->PressButton("PlayButton"));
-        ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+        ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAME; }, 4.0));
     }
 
     BlocksManager& blocks() { return *gc().BM.Get(); }
@@ -86,6 +87,24 @@ protected:
         }
     }
 
+    // Plays into the run with the block spawner held (and the food spawner too, its pick-ups parked,
+    // when asked) and the course emptied, recording every lost head and when it went.
+    void PlayQuietly(int parts, bool holdFood) {
+        OfflineAccount account;
+        account.basicSkinTail = parts;
+        Build(account);
+        PlayToGame();
+        HoldSpawnersAndEmptyCourse(holdFood);
+        if (holdFood) {
+            ParkPickUps();
+        }
+        run().onHeadLost = [this](const RunState::HeadLoss& hit) {
+            hits.push_back(hit);
+            hitTimes.push_back(scene->clock().time);
+        };
+        runner->RunFrames(1);
+    }
+
     // Parks every food, star and item pick-up.
     void ParkPickUps() {
         for (GameObjectPool* pool : {&food().foodPool, &food().starPool, &food().godModePool,
@@ -111,6 +130,8 @@ protected:
     GameScene game;
     std::unique_ptr<HeadlessRunner> runner;
     std::vector<std::string> requests;
+    std::vector<RunState::HeadLoss> hits;
+    std::vector<double> hitTimes;
 };
 
 } // namespace tv::testing

@@ -20,15 +20,7 @@ using testing::SceneFixture;
 class FoodScene : public SceneFixture {
 protected:
     // Plays into the run with both spawners held and every pick-up and block off the course.
-    void PlayQuietly(int parts = 6) {
-        OfflineAccount account;
-        account.basicSkinTail = parts;
-        Build(account);
-        PlayToGame();
-        HoldSpawnersAndEmptyCourse(true);
-        ParkPickUps();
-        runner->RunFrames(1);
-    }
+    void PlayQuietly(int parts = 6) { SceneFixture::PlayQuietly(parts, true); }
 
     std::vector<GameObject*> Active(const char* tag) {
         std::vector<GameObject*> out;
@@ -150,8 +142,8 @@ TEST_F(FoodScene, TheHeadTakesFoodForItsWorthAndStarsForTheClear) {
     food().limitedGodItemCount = food().limitedFireItemCount = 0;
     food().minBoosterSpawnDist = 1000;
     food().SetEnabled(true);
-    std::vector<FoodManager::Note> taken;
-    FoodManager::onTaken = [&](const FoodManager::Note& n) { taken.push_back(n); };
+    std::vector<RunState::PickUp> taken;
+    run().onPickUpTaken = [&](const RunState::PickUp& n) { taken.push_back(n); };
     food().SpecifiedSpawnFood({PartX(), PartY(0) + 1.0f}, 9);
     piece = Active("Food").at(0);
     const int worth = piece->GetComponent<FoodBehavior>()->foodAmount;
@@ -164,9 +156,8 @@ TEST_F(FoodScene, TheHeadTakesFoodForItsWorthAndStarsForTheClear) {
 
     GameObject* star = food().starPool.NextGameObject({PartX(), PartY(0) + 1.0f});
     ASSERT_TRUE(runner->RunUntil([&] { return !star->activeSelf(); }, 1.5));
-    EXPECT_EQ(GameController::STARSCORE, 1);
-    EXPECT_EQ(GameController::SCORE, 0);
-    FoodManager::onTaken = {};
+    EXPECT_EQ(run().STARSCORE, 1);
+    EXPECT_EQ(run().SCORE, 0);
 }
 
 TEST_F(FoodScene, PickUpsFarBelowTheHeadGoBackToTheirPools) {

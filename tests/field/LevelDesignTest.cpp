@@ -1,7 +1,7 @@
 #include "field/LevelDesign.h"
 
-#include "field/CSVReader.h"
 #include "platform/core/Scene.h"
+#include "services/CSVReader.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -150,9 +150,9 @@ TEST(LevelDesign, LoadsWhenTheSceneActivatesIt) {
     auto* design = holder->AddComponent<LevelDesign>();
     SizeTables(*design, 21);
     design->localizeAsset = MakeTable(2);
-    EXPECT_EQ(LevelDesign::Instance, nullptr);
+    EXPECT_EQ(LevelDesign::Instance(), nullptr);
     holder->SetActive(true);
-    EXPECT_EQ(LevelDesign::Instance, design);
+    EXPECT_EQ(LevelDesign::Instance(), design);
     EXPECT_FLOAT_EQ(design->CHAPTER_INFO[2].LEVEL_INFO[4].STAGE_UNIT.SnakeSpeed, 200.0f);
 }
 

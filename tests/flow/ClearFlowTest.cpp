@@ -32,7 +32,7 @@ protected:
             snake().AddBodyPart();
         }
         ASSERT_EQ(snake().BodyParts.size(), parts);
-        GameController::gameState = GameState::GAMECLEAR;
+        run().gameState = GameState::GAMECLEAR;
         snake().isFinish01 = false;
     }
 
@@ -59,7 +59,7 @@ TEST_F(ClearFlow, TheTailBeyondFourPartsAndTheStarsAreCountedIntoGold) {
         Build();
         GameData::Instance().USER_GOLD = 500;
         AtTheFinishWith(c.parts);
-        GameController::STARSCORE = c.stars;
+        run().STARSCORE = c.stars;
         gc().FoodCoinMoeny = 10;
         gc().StarCoinMoney = 5;
         gc().FinishEffectTime = 1.0f;
@@ -134,11 +134,11 @@ TEST_F(ClearFlow, AGameLogThatCannotBeSentOffersARetryAndTheLobbyAndPaysNothing)
     GameData::Instance().USER_GOLD = 300;
     GameData::Instance().USER_CURRENT_LEVEL = 4;
     AtTheFinishWith(7);
-    GameController::STARSCORE = 1;
+    run().STARSCORE = 1;
     gc().CoClearToSnake();
     // Offline there is no request layer: the log fails at once.
     ASSERT_TRUE(runner->RunUntil([this] { return gc().GAMECLEAR_CG->alpha == 1.0f; }, 6.0));
-    EXPECT_EQ(GameController::gameState, GameState::GAMECLEAR);
+    EXPECT_EQ(run().gameState, GameState::GAMECLEAR);
     EXPECT_FALSE(gc().GameLogPending());
     EXPECT_TRUE(gc().TrGAMECLEAR->activeSelf());
     EXPECT_TRUE(gc().TrClearFailed->activeSelf());
@@ -153,7 +153,7 @@ TEST_F(ClearFlow, AGameLogThatCannotBeSentOffersARetryAndTheLobbyAndPaysNothing)
     EXPECT_EQ(GameData::Instance().USER_GOLD, 300);
 
     ASSERT_TRUE(runner->PressButton("FailedLobbyButton"));
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::MENU; }, 1.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::MENU; }, 1.0));
     EXPECT_EQ(gc().MENU_CG->alpha, 1.0f);
     EXPECT_EQ(gc().GAMECLEAR_CG->alpha, 0.0f);
     EXPECT_FALSE(gc().TrFinishLine->activeSelf());
@@ -195,7 +195,7 @@ TEST_F(ClearFlow, TheClearPopUpAdvancesTheStageAndShowsTheTailOfTheChapterPlayed
 TEST_F(ClearFlow, ThePopUpShowsWhatTheServerPaidWhenItPaidLessThanTheTally) {
     GameData::Instance().USER_GOLD = 100;
     AtTheFinishWith(4);
-    GameController::STARSCORE = 60; // 300 gold of stars
+    run().STARSCORE = 60; // 300 gold of stars
     gc().CoClearToSnake();
     ASSERT_TRUE(runner->RunUntil([this] { return gc().IsInvoking("SetGameClear"); }, 3.0));
     EXPECT_EQ(gc().SocreSumText->text, "+300");

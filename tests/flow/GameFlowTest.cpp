@@ -30,7 +30,7 @@ TEST_F(GameFlow, CourseOfTwentyFiveOhFivePutsTheGoalOnTheNextTenthAbove) {
     design().STAGE_INFO[0].STAGE_UNIT.Distance = 25.05f;
     runner->RunFrames(2);
     gc().SetGame();
-    EXPECT_EQ(GameController::gameState, GameState::GAMEREADY);
+    EXPECT_EQ(run().gameState, GameState::GAMEREADY);
     EXPECT_FLOAT_EQ(gc().GoalDistance, 25.05f);
     EXPECT_NEAR(gc().FinishPos.y - gc().StartPos.y, 25.1f, 1e-3f);
     EXPECT_EQ(gc().FinishPos.x, gc().StartPos.x);
@@ -53,13 +53,13 @@ TEST_F(GameFlow, ChapterTwelveTakesSpeedAndLengthFromTheTenthChapterEntry) {
 TEST_F(GameFlow, SetUpResetsTheRunAndLabelsTheStage) {
     GameData::Instance().USER_CURRENT_LEVEL = 14;
     GameData::Instance().USER_LEVEL = 20;
-    GameController::SCORE = 9;
-    GameController::STARSCORE = 3;
+    run().SCORE = 9;
+    run().STARSCORE = 3;
     runner->RunFrames(2);
     gc().SetGame();
-    EXPECT_EQ(GameController::SCORE, 0);
-    EXPECT_EQ(GameController::STARSCORE, 0);
-    EXPECT_EQ(GameController::playState, SetGameState::NONE);
+    EXPECT_EQ(run().SCORE, 0);
+    EXPECT_EQ(run().STARSCORE, 0);
+    EXPECT_EQ(run().playState, SetGameState::NONE);
     EXPECT_EQ(gc().TextStage[0]->text, "15");
     EXPECT_EQ(gc().TextStage[1]->text, "16");
     EXPECT_EQ(gc().LevelText->text, "Lv. 15");
@@ -70,27 +70,27 @@ TEST_F(GameFlow, SetUpResetsTheRunAndLabelsTheStage) {
 TEST_F(GameFlow, ScoreOverOneFiftyRaisesTheSpeedOnceAndLeavesTheStageSpeed) {
     PlayToGame();
     const float stageSpeed = snake().speed;
-    GameController::SCORE = 150;
+    run().SCORE = 150;
     runner->RunFrames(1);
     EXPECT_FLOAT_EQ(snake().speed, stageSpeed);
-    GameController::SCORE = 151;
+    run().SCORE = 151;
     runner->RunFrames(1);
     EXPECT_FLOAT_EQ(snake().speed, stageSpeed + 1.0f);
-    GameController::SCORE = 400;
+    run().SCORE = 400;
     runner->RunFrames(3);
     EXPECT_FLOAT_EQ(snake().speed, stageSpeed + 1.0f);
     EXPECT_FLOAT_EQ(snake().saveSpeed, stageSpeed) << "a power-up ends at the stage speed";
-    EXPECT_EQ(GameController::BESTSCORE, 400);
+    EXPECT_EQ(run().BESTSCORE, 400);
 }
 
 TEST_F(GameFlow, TwoPressesBeforeTheReplySendOneRequest) {
     runner->RunFrames(2);
-    UIManager::useItemRequest = [this](int item) { requests.push_back("held:" + std::to_string(item)); };
+    game.ui->useItemRequest = [this](int item) { requests.push_back("held:" + std::to_string(item)); };
     gc().BtnToPlay();
     gc().BtnToPlay();
     EXPECT_EQ(requests, (std::vector<std::string>{"held:500"}));
     EXPECT_FALSE(gc().StartButton->interactable);
-    EXPECT_EQ(GameController::playState, SetGameState::PLAY_BUTTON);
+    EXPECT_EQ(run().playState, SetGameState::PLAY_BUTTON);
 }
 
 TEST_F(GameFlow, WithoutABeadThePlayButtonToastsAndWorksAgainASecondLater) {
@@ -102,9 +102,9 @@ TEST_F(GameFlow, WithoutABeadThePlayButtonToastsAndWorksAgainASecondLater) {
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(GameData::Instance().LOBBY_MESSAGE_TYPE, LOBBY_MESSAGE_TYPE::NEED_BEAD);
     runner->RunFor(0.9);
-    EXPECT_EQ(GameController::playState, SetGameState::PLAY_BUTTON);
+    EXPECT_EQ(run().playState, SetGameState::PLAY_BUTTON);
     runner->RunFor(0.2);
-    EXPECT_EQ(GameController::playState, SetGameState::NONE);
+    EXPECT_EQ(run().playState, SetGameState::NONE);
 }
 
 TEST_F(GameFlow, AnOpenFreePlayWindowStartsWithoutABead) {
@@ -124,9 +124,9 @@ TEST_F(GameFlow, PlayPressReachesTheGameThreeSecondsLater) {
     const double pressed = scene->clock().time;
     EXPECT_EQ(requests, (std::vector<std::string>{"APICalls_UseItem:500"}));
     EXPECT_EQ(GameData::Instance().SkillItemCount(DetailShop_TYPE::TICKET), 4);
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAMEREADY; }, 2.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAMEREADY; }, 2.0));
     EXPECT_NEAR(scene->clock().time - pressed, 1.0, 0.05);
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 3.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAME; }, 3.0));
     EXPECT_NEAR(scene->clock().time - pressed, 3.0, 0.05);
     EXPECT_EQ(gc().GAME_CG->alpha, 1.0f);
     EXPECT_EQ(gc().MENU_CG->alpha, 0.0f);
@@ -137,7 +137,7 @@ TEST_F(GameFlow, LosingEveryPartEndsTheRunAndShowsTheGameOverLayer) {
     PlayToGame();
     LoseHeads(snake().BodyParts.size());
     runner->RunFrames(1);
-    EXPECT_EQ(GameController::gameState, GameState::GAMEOVER);
+    EXPECT_EQ(run().gameState, GameState::GAMEOVER);
     EXPECT_EQ(gc().GAMEOVER_CG->alpha, 1.0f);
     EXPECT_TRUE(gc().GAMEOVER_CG->interactable);
     EXPECT_EQ(gc().GAME_CG->alpha, 0.0f);
@@ -150,9 +150,9 @@ TEST_F(GameFlow, PlayAgainAfterGameOverRebuildsTheSnakeAndReturnsToPlay) {
     PlayToGame();
     LoseHeads(snake().BodyParts.size());
     runner->RunFrames(1);
-    ASSERT_EQ(GameController::gameState, GameState::GAMEOVER);
+    ASSERT_EQ(run().gameState, GameState::GAMEOVER);
     ASSERT_TRUE(runner->PressButton("RestartButton"));
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 3.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAME; }, 3.0));
     EXPECT_EQ(snake().BodyParts.size(), 5u);
     EXPECT_NEAR(game.camera->transform().position().y, game.cameraMovement->initialCameraPos.y, 0.5f);
 }
@@ -162,7 +162,7 @@ TEST_F(GameFlow, ReachingTheEndOfTheCourseClearsTheStage) {
     PlayToGame();
     // God mode takes the blocks on the way out of the unsteered snake's path.
     snake().isPowerUpSpeed = true;
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAMECLEAR; }, 8.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAMECLEAR; }, 8.0));
     EXPECT_GE(gc().Percent, 1.02f);
     for (GameObject* part : snake().BodyParts) {
         EXPECT_FALSE(part->GetComponent<CircleCollider2D>()->enabled());

@@ -21,9 +21,9 @@ struct Harness {
         Log::SetSink([](LogLevel, std::string_view) {});
         // Requests a handler sends on go nowhere: an unsupported scheme fails at once.
         GameData::API_CALLS_HOME = "fuzz://nowhere/";
-        APIManager::UnixTimeSource = [] { return int64_t{1700000000}; };
         holder = scene.CreateGameObject("APIManager");
         api = holder->AddComponent<APIManager>();
+        api->UnixTimeSource = [] { return int64_t{1700000000}; };
     }
     Scene scene;
     GameObject* holder = nullptr;

@@ -116,12 +116,13 @@ TEST_F(GameDataTest, ServerItemListOverwritesCountsAndAddsKnownSkinsOnce) {
     GameObject* lobby = scene.CreateGameObject("UIManager");
     auto* ui = lobby->AddComponent<UIManager>();
     ui->SkinList = {{100, "basic"}, {103, "cat"}};
-    ASSERT_EQ(UIManager::Instance, ui);
+    ASSERT_EQ(UIManager::Instance(), ui);
 
     data().Init();
     data().DicSkillItemList[DetailShop_TYPE::FIRE] = 9;
     data().SkinList = {100};
-    data().SetUserItem({{300, 4}, {700, 8}, {51, 2}, {100, 1}, {103, 1}, {150, 1}, {103, 1}});
+    data().SetUserItem({{300, 4}, {700, 8}, {51, 2}, {100, 1}, {103, 1}, {150, 1}, {103, 1}},
+                       [ui](int skin) { return ui->FindSkin(skin) != nullptr; });
     EXPECT_EQ(data().SkillItemCount(DetailShop_TYPE::FIRE), 4);
     EXPECT_EQ(data().SkillItemCount(DetailShop_TYPE::LUCKYWHEEL), 2);
     EXPECT_EQ(data().DicSkillItemList.size(), 6u) << "item 700 adds no slot";

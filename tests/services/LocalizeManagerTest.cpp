@@ -192,8 +192,9 @@ TEST_F(LocalizeFixture, MarkupBreaksLinesAndInsertsTheWord) {
 
 TEST_F(LocalizeFixture, LabelsFillOnStartAndFollowTheLanguage) {
     SetLanguage("ko");
-    BuildManager();
+    LocalizeManager* manager = BuildManager();
     GameData::Instance().USER_NICKNAME = "Kim";
+    manager->nicknameSource = [] { return GameData::Instance().USER_NICKNAME; };
     Text* play = nullptr;
     Text* hello = nullptr;
     AddLabel("Play", "btn_play", &play);

@@ -26,7 +26,6 @@ protected:
     void SetUp() override {
         Preferences::DeleteAll();
         GameData::ResetForTests();
-        GameController::gameState = GameState::MENU;
         previousSink_ = Log::SetSink([this](LogLevel level, std::string_view message) {
             if (level == LogLevel::Error) {
                 errors_.emplace_back(message);
@@ -43,7 +42,6 @@ protected:
         Vibration::Bind(previousMotor_);
         AudioOutput::SetBackend(nullptr);
         Log::SetSink(previousSink_);
-        GameController::gameState = GameState::MENU;
         GameData::ResetForTests();
         Preferences::DeleteAll();
     }
@@ -77,6 +75,7 @@ protected:
         return out;
     }
 
+    RunState& run() { return scene_->GetSystem<RunState>(); }
     std::unique_ptr<Scene> scene_;
     SoundManager* manager_ = nullptr;
     std::shared_ptr<NullAudioBackend> mixer_;
@@ -89,7 +88,7 @@ protected:
 
 TEST_F(SoundFixture, FreshInstallStartsWithEverySwitchOn) {
     SoundManager& sm = Load();
-    EXPECT_EQ(SoundManager::Instance, &sm);
+    EXPECT_EQ(SoundManager::Instance(), &sm);
     EXPECT_TRUE(sm.infoSetting.bSoundBGM);
     EXPECT_TRUE(sm.infoSetting.bSoundEffect);
     EXPECT_TRUE(sm.infoSetting.bVibrate);
@@ -125,8 +124,8 @@ TEST_F(SoundFixture, MusicFollowsGameStateAndStage) {
     SoundManager& sm = Load();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(ToString(c.state)) + " stage " + std::to_string(c.stage));
-        GameController::gameState = c.state;
-        GameData::Instance().USER_CURRENT_LEVEL = c.stage;
+        run().gameState = c.state;
+        run().stage = c.stage;
         sm.StopBGM();
         sm.PlayBGM();
         if (c.tune) {

@@ -18,24 +18,8 @@ using testing::SceneFixture;
 
 class HitBoxScene : public SceneFixture {
 protected:
-    void TearDown() override {
-        HitBoxBehavior::onHit = {};
-        SceneFixture::TearDown();
-    }
-
     // Plays into the run with the spawner held and the course emptied, recording every lost part.
-    void PlayQuietly(int parts = 5) {
-        OfflineAccount account;
-        account.basicSkinTail = parts;
-        Build(account);
-        PlayToGame();
-        HoldSpawnersAndEmptyCourse(false);
-        HitBoxBehavior::onHit = [this](const HitBoxBehavior::Hit& hit) {
-            hits.push_back(hit);
-            hitTimes.push_back(scene->clock().time);
-        };
-        runner->RunFrames(1);
-    }
+    void PlayQuietly(int parts = 5) { SceneFixture::PlayQuietly(parts, false); }
 
     // A trigger object of this tag dy above the head.
     GameObject* TriggerAhead(const char* tag, float dy) {
@@ -48,9 +32,6 @@ protected:
         box->SetIsTrigger(true);
         return o;
     }
-
-    std::vector<HitBoxBehavior::Hit> hits;
-    std::vector<double> hitTimes;
 };
 
 TEST_F(HitBoxScene, AHeadPressedOnABlockOfThreeLosesThreePartsAtTheCoolDownRate) {
@@ -60,7 +41,7 @@ TEST_F(HitBoxScene, AHeadPressedOnABlockOfThreeLosesThreePartsAtTheCoolDownRate)
     ASSERT_TRUE(runner->RunUntil([&] { return hits.size() >= 3; }, 3.0));
     runner->RunFrames(2);
     ASSERT_EQ(hits.size(), 3u);
-    EXPECT_EQ(GameController::SCORE, 3);
+    EXPECT_EQ(run().SCORE, 3);
     EXPECT_EQ(snake().BodyParts.size(), 2u);
     EXPECT_GE(hitTimes[2] - hitTimes[0], 0.2 - 1e-6);
     for (size_t i = 1; i < hitTimes.size(); ++i) {
@@ -96,7 +77,7 @@ TEST_F(HitBoxScene, BarriersAndRocksCostAPartAndNoScore) {
     AutoDestroy* barrier = BlockAhead(1, 1.0f, "Barrier");
     ASSERT_TRUE(runner->RunUntil([&] { return !hits.empty(); }, 2.0));
     EXPECT_EQ(hits[0].tag, "Barrier");
-    EXPECT_EQ(GameController::SCORE, 0);
+    EXPECT_EQ(run().SCORE, 0);
     scene->Destroy(barrier->gameObject());
     runner->RunFrames(2);
     const size_t before = snake().BodyParts.size();
@@ -104,7 +85,7 @@ TEST_F(HitBoxScene, BarriersAndRocksCostAPartAndNoScore) {
     ASSERT_TRUE(runner->RunUntil([&] { return hits.size() >= 2; }, 2.0));
     EXPECT_EQ(hits[1].tag, "Rock");
     EXPECT_EQ(snake().BodyParts.size(), before - 1);
-    EXPECT_EQ(GameController::SCORE, 0);
+    EXPECT_EQ(run().SCORE, 0);
     EXPECT_FLOAT_EQ(snake().PartsAmountTextMesh->transform().localScale().x, SnakeMovement::kLabelScale);
     (void)rock;
 }
@@ -148,7 +129,7 @@ TEST_F(HitBoxScene, TheLastPartLostOnABlockEndsTheRunAndLeavesTheLabelBehind) {
     EXPECT_TRUE(snake().BodyParts.empty());
     EXPECT_EQ(snake().PartsAmountTextMesh->transform().parent(), nullptr);
     runner->RunFrames(1);
-    EXPECT_EQ(GameController::gameState, GameState::GAMEOVER);
+    EXPECT_EQ(run().gameState, GameState::GAMEOVER);
     EXPECT_EQ(hits.size(), 1u) << "contacts after the last part do nothing";
 }
 
@@ -157,7 +138,7 @@ TEST_F(HitBoxScene, TheGoalLineClearsTheStageAndSwitchesEverySnakeShapeOff) {
     GameObject* line = gc().TrFinishLine.Get();
     const Vector3 h = Part(0)->transform().position();
     line->transform().SetPosition({0.0f, h.y + 1.0f, line->transform().position().z});
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAMECLEAR; }, 2.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAMECLEAR; }, 2.0));
     for (GameObject* part : snake().BodyParts) {
         EXPECT_FALSE(part->GetComponent<CircleCollider2D>()->enabled());
     }
@@ -180,8 +161,8 @@ TEST_F(HitBoxScene, FoodGrowsTheSnakeAndStarsCountApartFromTheScore) {
     scene->Destroy(food);
 
     TriggerAhead("Star", 0.8f);
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::STARSCORE == 1; }, 1.0));
-    EXPECT_EQ(GameController::SCORE, 0);
+    ASSERT_TRUE(runner->RunUntil([this] { return run().STARSCORE == 1; }, 1.0));
+    EXPECT_EQ(run().SCORE, 0);
 }
 
 TEST_F(HitBoxScene, TheClearingTriggerStopsTheSpawners) {

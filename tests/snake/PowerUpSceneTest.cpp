@@ -19,22 +19,8 @@ using testing::SceneFixture;
 
 class PowerUpScene : public SceneFixture {
 protected:
-    void TearDown() override {
-        HitBoxBehavior::onHit = {};
-        SceneFixture::TearDown();
-    }
-
     // Plays into the run with both spawners held and the course emptied, recording every lost part.
-    void PlayQuietly(int parts = 5) {
-        OfflineAccount account;
-        account.basicSkinTail = parts;
-        Build(account);
-        PlayToGame();
-        HoldSpawnersAndEmptyCourse(true);
-        ParkPickUps();
-        HitBoxBehavior::onHit = [this](const HitBoxBehavior::Hit& hit) { hits.push_back(hit); };
-        runner->RunFrames(1);
-    }
+    void PlayQuietly(int parts = 5) { SceneFixture::PlayQuietly(parts, true); }
 
     bool ShieldShown() {
         Transform* shield = Part(0)->transform().Find("GodMode");
@@ -42,8 +28,6 @@ protected:
     }
 
     double Now() { return scene->clock().time; }
-
-    std::vector<HitBoxBehavior::Hit> hits;
 };
 
 TEST_F(PowerUpScene, ASecondBoosterExtendsTheFirst) {
@@ -150,7 +134,7 @@ TEST_F(PowerUpScene, AFireBallBreaksTheBlockAheadAndAMissGoesTwentyUnitsUp) {
 
 TEST_F(PowerUpScene, NoFireBallOutsideThePlayOrWithoutAHead) {
     PlayQuietly(2);
-    GameController::gameState = GameState::GAMEOVER;
+    run().gameState = GameState::GAMEOVER;
     snake().SetFireBall();
     EXPECT_TRUE(snake().FireBalls.empty());
 }
@@ -241,14 +225,14 @@ TEST_F(PowerUpScene, LosingTheHeadMidJumpEndsTheJumpForTheSnake) {
 TEST_F(PowerUpScene, AReviveRebuildsTheSnakeUnderAShieldAndHidesTheAdButtonAtTheLimit) {
     PlayQuietly(1);
     BlockAhead(9, 1.0f);
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAMEOVER; }, 3.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAMEOVER; }, 3.0));
     gc().ReviveCount = snake().reviveLimitCount;
     snake().ReviveBodyParts();
     snake().SetSpeed();
     runner->RunFor(0.5);
     EXPECT_EQ(static_cast<int>(snake().BodyParts.size()), snake().initialAmount);
-    EXPECT_EQ(GameController::gameState, GameState::GAMEOVER) << "play resumes a second later";
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 1.0));
+    EXPECT_EQ(run().gameState, GameState::GAMEOVER) << "play resumes a second later";
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAME; }, 1.0));
     EXPECT_TRUE(gc().IsREVIVE);
     EXPECT_TRUE(snake().isPowerUpSpeed);
     EXPECT_TRUE(ShieldShown());
@@ -263,7 +247,7 @@ TEST_F(PowerUpScene, AReviveRebuildsTheSnakeUnderAShieldAndHidesTheAdButtonAtThe
 
 TEST_F(PowerUpScene, ItemRepliesReachThePowerUps) {
     PlayQuietly(4);
-    LinkTargets targets;
+    LinkTargets& targets = *game.targets;
     targets.SetJump();
     EXPECT_TRUE(snake().CoIsSetJump);
     runner->RunUntil([&] { return !snake().CoIsSetJump; }, 6.0);

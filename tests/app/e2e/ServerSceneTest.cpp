@@ -50,7 +50,6 @@ protected:
     void TearDown() override {
         runner.reset();
         scene.reset();
-        UIManager::useItemRequest = {};
         session.reset();
         GameData::ResetForTests();
         fs::remove_all(dir);
@@ -164,7 +163,7 @@ protected:
         ReachLobby();
         game.controller->IsShotDistance = true;
         ASSERT_TRUE(runner->PressButton("PlayButton"));
-        ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+        ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAME; }, 4.0));
         for (int i = 0; i < extraParts; ++i) {
             game.snake->AddBodyPart();
         }
@@ -210,6 +209,7 @@ protected:
     fs::path dir;
     std::unique_ptr<GameSession> session;
     std::unique_ptr<Scene> scene;
+    RunState& run() { return game.controller->run; }
     GameScene game;
     std::unique_ptr<HeadlessRunner> runner;
     std::vector<APIManager::RequestNote> notes;
@@ -228,14 +228,14 @@ TEST_F(ServerSceneTest, SignInLoadsTheAccountAndThePlayPressSpendsOneBeadOnTheSe
     EXPECT_TRUE(game.controller->FirstMyInfoDone);
     EXPECT_FALSE(game.controller->GameObject_Loading->activeSelf());
     EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, std::to_string(data.USER_GOLD));
-    EXPECT_EQ(GameController::gameState, GameState::MENU);
+    EXPECT_EQ(run().gameState, GameState::MENU);
     const int beads = ServerBeads();
     ASSERT_GT(beads, 0);
     EXPECT_EQ(ClientBeads(), beads);
 
     ASSERT_TRUE(runner->PressButton("PlayButton"));
     const double pressed = runner->elapsed();
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAME; }, 4.0));
     EXPECT_NEAR(runner->elapsed() - pressed, 3.0, 0.05);
     ASSERT_TRUE(LastReply("ticket"));
     EXPECT_EQ(LastReply("ticket")->result, "SUCCESS");
@@ -257,14 +257,14 @@ TEST_F(ServerSceneTest, ABeadTheServerRefusesShowsTheToastAndLeavesPlayPressable
     ASSERT_TRUE(LastReply("ticket"));
     EXPECT_EQ(LastReply("ticket")->result, "NO TICKET");
     EXPECT_TRUE(Toasted(kNoBead));
-    EXPECT_EQ(GameController::playState, SetGameState::NONE);
+    EXPECT_EQ(run().playState, SetGameState::NONE);
     EXPECT_TRUE(runner->IsButtonInteractive("PlayButton"));
     runner->RunFor(2.0);
-    EXPECT_EQ(GameController::gameState, GameState::MENU);
+    EXPECT_EQ(run().gameState, GameState::MENU);
 
     BuyBead();
     ASSERT_TRUE(runner->PressButton("PlayButton"));
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAME; }, 4.0));
     EXPECT_EQ(ServerBeads(), 0);
 }
 
@@ -285,12 +285,12 @@ TEST_F(ServerSceneTest, WithNoBeadLeftPlayIsRefusedWithoutARequestAndWorksAfterA
     EXPECT_TRUE(Toasted(kNoBead));
     EXPECT_EQ(SentCount("ticket"), ticketsBefore) << "no bead, no request";
     runner->RunFor(1.0);
-    EXPECT_EQ(GameController::playState, SetGameState::NONE) << "the refusal releases the button after 1 s";
+    EXPECT_EQ(run().playState, SetGameState::NONE) << "the refusal releases the button after 1 s";
 
     BuyBead();
     EXPECT_EQ(ClientBeads(), 1);
     ASSERT_TRUE(runner->PressButton("PlayButton"));
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAME; }, 4.0));
     EXPECT_EQ(ServerBeads(), 0);
 }
 
@@ -322,8 +322,7 @@ TEST_F(ServerSceneTest, AClearedStageLogsItsGoldAndTheServerPaysUpToTheChapterCa
     ASSERT_EQ(ServerAccount(true), 0);
     const int tally = data.GAME_RESULT_GOLD;
     EXPECT_GT(tally, 200) << "a long tail asks for more than chapter 1 pays";
-    EXPECT_EQ(tally,
-              game.controller->InputCoinMoney + game.controller->StarCoinMoney * GameController::STARSCORE);
+    EXPECT_EQ(tally, game.controller->InputCoinMoney + game.controller->StarCoinMoney * run().STARSCORE);
 
     ASSERT_TRUE(runner->RunUntil([this] { return game.controller->GAMECLEAR_CG->alpha == 1.0f; }, 3.0));
     const APIManager::RequestNote* sent = LastSent("gamelog");
@@ -344,7 +343,7 @@ TEST_F(ServerSceneTest, AClearedStageLogsItsGoldAndTheServerPaysUpToTheChapterCa
     EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, std::to_string(goldBefore + 200));
     EXPECT_TRUE(game.controller->TrClearButtons->activeSelf());
     EXPECT_FALSE(game.controller->TrClearFailed->activeSelf());
-    EXPECT_EQ(GameController::gameState, GameState::GAMECLEAR);
+    EXPECT_EQ(run().gameState, GameState::GAMECLEAR);
 
     // A second clear call sends no second log; the lobby button leads back with the server's numbers.
     game.controller->SetGameClear();
@@ -353,7 +352,7 @@ TEST_F(ServerSceneTest, AClearedStageLogsItsGoldAndTheServerPaysUpToTheChapterCa
     EXPECT_TRUE(game.controller->TrClearButtons->activeSelf());
     const long myInfos = SentCount("myinfo");
     ASSERT_TRUE(runner->PressButton("ClearLobbyButton"));
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::MENU; }, 1.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::MENU; }, 1.0));
     ASSERT_TRUE(runner->RunUntil(
         [this, myInfos] { return SentCount("myinfo") > myInfos && LastReply("myinfo"); }, 2.0));
     runner->RunFrames(3);
@@ -392,7 +391,7 @@ TEST_F(ServerSceneTest, AGameLogTheServerRefusesCanBeRetriedFromTheClearPopUp) {
 
     // Next stage from the pop-up spends a bead and plays stage 1.
     ASSERT_TRUE(runner->PressButton("NextButton"));
-    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+    ASSERT_TRUE(runner->RunUntil([this] { return run().gameState == GameState::GAME; }, 4.0));
     EXPECT_EQ(game.controller->TextStage[0]->text, "2");
 }
 

@@ -1,5 +1,5 @@
 // The play and economy requests: what each sends and what its reply changes.
-#include "serverlink/LinkFixture.h"
+#include "server/LinkFixture.h"
 
 namespace tv::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "field/CSVReader.h"
+#include "services/CSVReader.h"
 
 namespace tv {
 

@@ -8,7 +8,7 @@
 #include "platform/prefs/Preferences.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
-#include "serverlink/RecordingServer.h"
+#include "server/RecordingServer.h"
 
 #include <chrono>
 #include <functional>
@@ -186,14 +186,13 @@ protected:
         Preferences::DeleteAll();
         GameData::Instance().Init();
         GameData::API_CALLS_HOME = server.base();
-        APIManager::UnixTimeSource = [] { return kNow; };
         holder = scene.CreateGameObject("APIManager");
         api = holder->AddComponent<APIManager>();
+        api->UnixTimeSource = [] { return kNow; };
         api->SetTargets(&targets);
     }
     void TearDown() override {
         scene.DestroyImmediate(holder);
-        APIManager::UnixTimeSource = nullptr;
         DateTime::SetNowSource(nullptr);
         GameData::ResetForTests();
         Preferences::DeleteAll();

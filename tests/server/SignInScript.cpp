@@ -1,4 +1,4 @@
-#include "serverlink/SignInScript.h"
+#include "server/SignInScript.h"
 
 #include "platform/services/Services.h"
 

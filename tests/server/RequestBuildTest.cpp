@@ -1,5 +1,5 @@
 // Request URLs, signing, headers, the reply envelope, the update check and the SetValue readers.
-#include "serverlink/LinkFixture.h"
+#include "server/LinkFixture.h"
 
 namespace tv::test {
 namespace {

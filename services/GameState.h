@@ -13,7 +13,8 @@ const char* ToString(SetGameState state);
 
 // A shared value that reads and assigns like a plain one and tells a listener about each change,
 // so a run can be traced without every writer having to report.
-template <class T> class Watched {
+template <class T>
+class Watched {
 public:
     using Listener = std::function<void(T before, T after)>;
 

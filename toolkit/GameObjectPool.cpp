@@ -1,4 +1,4 @@
-#include "field/GameObjectPool.h"
+#include "toolkit/GameObjectPool.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"

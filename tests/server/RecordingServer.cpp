@@ -1,4 +1,4 @@
-#include "serverlink/RecordingServer.h"
+#include "server/RecordingServer.h"
 
 #include <arpa/inet.h>
 #include <cctype>

@@ -1,8 +1,8 @@
 // Sign-in, the requests of a lobby entry, the return after a long pause.
 #include "server/ServerLink.h"
 
-#include "serverlink/LinkFixture.h"
-#include "serverlink/SignInScript.h"
+#include "server/LinkFixture.h"
+#include "server/SignInScript.h"
 
 namespace tv::test {
 namespace {

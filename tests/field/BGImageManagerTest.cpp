@@ -21,7 +21,6 @@ constexpr Color kDecoWall[3] = {Color::Hex(0x110000), Color::Hex(0x001100), Colo
 class Backgrounds : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameController::gameState = GameState::MENU;
         scene_ = std::make_unique<Scene>();
         GameObject* root = scene_->CreateGameObject("BGImageManager");
         root->SetActive(false);
@@ -62,8 +61,9 @@ protected:
     void TearDown() override {
         snake_->BodyParts.clear();
         scene_.reset();
-        GameController::gameState = GameState::MENU;
     }
+
+    RunState& run() { return scene_->GetSystem<RunState>(); }
 
     SpriteRenderer* Tile(int i) const {
         return bg_->TrBGImage[static_cast<size_t>(i)]->GetComponent<SpriteRenderer>();
@@ -130,7 +130,7 @@ TEST_F(Backgrounds, PlainThemeAfterADecoratedOneHidesTheDecoration) {
 }
 
 TEST_F(Backgrounds, LowestTileLeapsOnTopInTurn) {
-    GameController::gameState = GameState::GAME;
+    run().gameState = GameState::GAME;
     // Within 15 units nothing moves.
     CameraAt(9.0f);
     EXPECT_EQ(TileY(0), -5.0f);
@@ -154,18 +154,18 @@ TEST_F(Backgrounds, LowestTileLeapsOnTopInTurn) {
 TEST_F(Backgrounds, TilesStayOutsidePlayOrWithoutASnakeBody) {
     for (GameState state :
          {GameState::MENU, GameState::GAMEREADY, GameState::GAMECLEAR, GameState::GAMEOVER}) {
-        GameController::gameState = state;
+        run().gameState = state;
         CameraAt(30.0f);
         EXPECT_EQ(TileY(0), -5.0f) << ToString(state);
     }
-    GameController::gameState = GameState::GAME;
+    run().gameState = GameState::GAME;
     snake_->BodyParts.clear();
     CameraAt(30.0f);
     EXPECT_EQ(TileY(0), -5.0f);
 }
 
 TEST_F(Backgrounds, InitialPositionsComeBack) {
-    GameController::gameState = GameState::GAME;
+    run().gameState = GameState::GAME;
     CameraAt(10.0f);
     CameraAt(20.0f);
     ASSERT_EQ(bg_->MoveBgImageNo, 2);

@@ -1,5 +1,5 @@
 // The configuration and my-info chain and the single-table requests.
-#include "serverlink/LinkFixture.h"
+#include "server/LinkFixture.h"
 
 namespace tv::test {
 namespace {
