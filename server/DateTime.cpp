@@ -210,7 +210,8 @@ DateTime DateTime::Now() {
         return source();
     }
     const CalendarTime local = Services::clock().LocalNow();
-    return DateTime{local.year, local.month, local.day, local.hour, local.minute, std::min(local.second, 59),
+    return DateTime{local.year,       local.month,  local.day,
+                    local.hour,       local.minute, std::min(local.second, 59),
                     local.millisecond};
 }
 

@@ -1,15 +1,14 @@
 // One engine frame of a few hundred objects against a bare Box2D step of the same bodies, so the
 // engine's own overhead per frame can be read off the ratio; also heap allocations per frame.
-#include <benchmark/benchmark.h>
-#include <box2d/box2d.h>
-
-#include <vector>
-
 #include "AllocationCounter.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <vector>
 
 namespace {
 
@@ -19,8 +18,12 @@ constexpr int kBehaviours = 80;
 constexpr float kStep = 0.02f;
 
 // Where body i starts and how it moves: a loose grid drifting about, so contacts come and go.
-b2Vec2 StartOf(int i) { return {static_cast<float>(i % 20) * 0.9f - 9.0f, static_cast<float>(i / 20) * 0.9f}; }
-b2Vec2 VelocityOf(int i) { return {static_cast<float>((i * 7) % 5) - 2.0f, static_cast<float>((i * 3) % 5) - 2.0f}; }
+b2Vec2 StartOf(int i) {
+    return {static_cast<float>(i % 20) * 0.9f - 9.0f, static_cast<float>(i / 20) * 0.9f};
+}
+b2Vec2 VelocityOf(int i) {
+    return {static_cast<float>((i * 7) % 5) - 2.0f, static_cast<float>((i * 3) % 5) - 2.0f};
+}
 
 // A behaviour doing a little per-frame work, as game components do.
 struct Spinner : tv::Behaviour {

@@ -1,10 +1,10 @@
 // What a mixer implements so audio sources can play through it, and where sources find it.
 #pragma once
 
+#include "platform/audio/AudioClip.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "platform/audio/AudioClip.h"
 
 namespace tv {
 

@@ -1,11 +1,11 @@
 // A component that plays clips on its object: one main voice through Play, and any number of one-shots.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Object.h"
+
+#include <memory>
+#include <vector>
 
 namespace tv {
 

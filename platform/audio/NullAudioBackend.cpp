@@ -1,10 +1,10 @@
 #include "platform/audio/NullAudioBackend.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tv {
 

@@ -1,13 +1,13 @@
 // A backend with no sound device: it keeps time for each voice and records every request.
 #pragma once
 
+#include "platform/audio/AudioBackend.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "platform/audio/AudioBackend.h"
 
 namespace tv {
 

@@ -75,14 +75,18 @@ void Behaviour::CancelInvoke(std::string_view method) {
     }
 }
 
-void Behaviour::CancelInvoke() { gameObject()->scene().CancelInvokes(this, -1); }
+void Behaviour::CancelInvoke() {
+    gameObject()->scene().CancelInvokes(this, -1);
+}
 
 bool Behaviour::IsInvoking(std::string_view method) const {
     int index = FindInvokable(method);
     return index >= 0 && gameObject()->scene().HasInvoke(this, index);
 }
 
-bool Behaviour::IsInvoking() const { return gameObject()->scene().HasInvoke(this, -1); }
+bool Behaviour::IsInvoking() const {
+    return gameObject()->scene().HasInvoke(this, -1);
+}
 
 CoroutineRef Behaviour::StartCoroutine(Coroutine sequence) {
     if (!gameObject() || !gameObject()->activeInHierarchy()) {
@@ -93,8 +97,12 @@ CoroutineRef Behaviour::StartCoroutine(Coroutine sequence) {
     return gameObject()->scene().StartSequence(this, std::move(sequence));
 }
 
-void Behaviour::StopCoroutine(CoroutineRef sequence) { gameObject()->scene().StopCoroutine(sequence); }
+void Behaviour::StopCoroutine(CoroutineRef sequence) {
+    gameObject()->scene().StopCoroutine(sequence);
+}
 
-void Behaviour::StopAllCoroutines() { gameObject()->scene().StopSequencesOf(this); }
+void Behaviour::StopAllCoroutines() {
+    gameObject()->scene().StopSequencesOf(this);
+}
 
 } // namespace tv

@@ -1,13 +1,13 @@
 // Game behaviours: the lifecycle and contact callbacks, timed calls by name and timed sequences.
 #pragma once
 
+#include "platform/core/Coroutine.h"
+#include "platform/core/Object.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/Coroutine.h"
-#include "platform/core/Object.h"
 
 namespace tv {
 
@@ -60,7 +60,8 @@ protected:
     // Makes a method callable by name through Invoke.
     template <class T>
     void RegisterInvokable(std::string name, void (T::*method)()) {
-        invokables_.push_back({std::move(name), [method](Behaviour& self) { (static_cast<T&>(self).*method)(); }});
+        invokables_.push_back(
+            {std::move(name), [method](Behaviour& self) { (static_cast<T&>(self).*method)(); }});
     }
 
 private:

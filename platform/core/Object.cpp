@@ -1,10 +1,10 @@
 #include "platform/core/Object.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/Behaviour.h"
 #include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tv {
 
@@ -74,11 +74,17 @@ void Transform::SetLocalScale(Vector3 s) {
     Touch();
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
-void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+void Transform::SetPosition(Vector3 p) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
 void Transform::SetRotation(Quaternion q) {
     SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q.Normalized() : q);
@@ -225,13 +231,21 @@ void Transform::SetSiblingIndex(int index) {
     Touch();
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 // ---- Component ----
 
-Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::name() const { return owner_->name(); }
-bool Component::CompareTag(std::string_view tag) const { return owner_ && owner_->CompareTag(tag); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+const std::string& Component::name() const {
+    return owner_->name();
+}
+bool Component::CompareTag(std::string_view tag) const {
+    return owner_ && owner_->CompareTag(tag);
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) {
@@ -260,11 +274,14 @@ void Component::LeaveLive() {
 
 // ---- GameObject ----
 
-GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)), transform_(this) {
+GameObject::GameObject(Scene* scene, std::string name)
+    : scene_(scene), name_(std::move(name)), transform_(this) {
     id_ = ObjectRegistry::Register(this);
 }
 
-GameObject::~GameObject() { ObjectRegistry::Unregister(id_); }
+GameObject::~GameObject() {
+    ObjectRegistry::Unregister(id_);
+}
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component, uint32_t callbackMask) {
     Component* raw = component.get();

@@ -1,14 +1,14 @@
 // Scene objects: GameObject, its Transform, components, and weak references that empty on destruction.
 #pragma once
 
+#include "platform/core/Math.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "platform/core/Math.h"
 
 namespace tv {
 

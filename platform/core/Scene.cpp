@@ -1,9 +1,9 @@
 #include "platform/core/Scene.h"
 
+#include "platform/core/Log.h"
+
 #include <algorithm>
 #include <cassert>
-
-#include "platform/core/Log.h"
 
 namespace tv {
 
@@ -63,7 +63,9 @@ Scene::~Scene() {
     }
 }
 
-Scene* Scene::Current() { return gCurrent; }
+Scene* Scene::Current() {
+    return gCurrent;
+}
 
 // ---- objects ----
 
@@ -146,7 +148,8 @@ GameObject* Scene::CloneUnder(const GameObject& source, Transform* parent) {
     return copy;
 }
 
-GameObject* Scene::Instantiate(const GameObject& source, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject* Scene::Instantiate(const GameObject& source, Vector3 position, Quaternion rotation,
+                               Transform* parent) {
     GameObject* copy = CloneUnder(source, parent);
     copy->transform_.SetPosition(position);
     copy->transform_.SetRotation(rotation);
@@ -315,7 +318,8 @@ GameObject* Scene::Find(std::string_view name) const {
 GameObject* Scene::FindWithTag(std::string_view tag) const {
     GameObject* result = nullptr;
     for (GameObject* root : roots_) {
-        if (VisitActive(root, [&](GameObject* o) { return o->CompareTag(tag) ? (result = o, true) : false; })) {
+        if (VisitActive(root,
+                        [&](GameObject* o) { return o->CompareTag(tag) ? (result = o, true) : false; })) {
             break;
         }
     }
@@ -442,8 +446,12 @@ void Scene::BroadcastApplication(bool pause, bool value) {
     }
 }
 
-void Scene::SetApplicationPaused(bool paused) { BroadcastApplication(true, paused); }
-void Scene::SetApplicationFocus(bool focused) { BroadcastApplication(false, focused); }
+void Scene::SetApplicationPaused(bool paused) {
+    BroadcastApplication(true, paused);
+}
+void Scene::SetApplicationFocus(bool focused) {
+    BroadcastApplication(false, focused);
+}
 
 // ---- sequences ----
 
@@ -578,10 +586,13 @@ void Scene::StopSequencesOf(Behaviour* owner) {
     }
 }
 
-bool Scene::IsRunning(CoroutineRef sequence) const { return sequence && SequenceAlive(sequence.id); }
+bool Scene::IsRunning(CoroutineRef sequence) const {
+    return sequence && SequenceAlive(sequence.id);
+}
 
 size_t Scene::runningSequenceCount() const {
-    return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(), [](const Sequence& s) { return !s.done; }));
+    return static_cast<size_t>(
+        std::count_if(sequences_.begin(), sequences_.end(), [](const Sequence& s) { return !s.done; }));
 }
 
 // ---- timed calls ----
@@ -657,9 +668,10 @@ void Scene::Tick(float realDelta) {
     clock_.frameDeltaTime = scaled;
     clock_.deltaTime = scaled;
     clock_.time += scaled;
-    clock_.smoothDeltaTime = clock_.frameCount == 1
-                                 ? scaled
-                                 : clock_.smoothDeltaTime + (scaled - clock_.smoothDeltaTime) * def_.smoothingWeight;
+    clock_.smoothDeltaTime =
+        clock_.frameCount == 1
+            ? scaled
+            : clock_.smoothDeltaTime + (scaled - clock_.smoothDeltaTime) * def_.smoothingWeight;
 
     input_.Sample();
     for (size_t i = 0; i < systems_.size(); ++i) {

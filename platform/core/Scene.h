@@ -1,6 +1,12 @@
 // The scene: owns every object, runs the frame in a fixed order, and keeps time, timed calls and sequences.
 #pragma once
 
+#include "platform/core/Behaviour.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/Object.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,12 +14,6 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "platform/core/Behaviour.h"
-#include "platform/core/Coroutine.h"
-#include "platform/core/Object.h"
-#include "platform/core/Time.h"
-#include "platform/input/Input.h"
 
 namespace tv {
 

@@ -7,10 +7,10 @@ namespace tv {
 
 // The clock one scene advances; Time reads the clock of the current scene.
 struct Clock {
-    double time = 0.0;          // scaled seconds since the scene started
-    double unscaledTime = 0.0;  // real seconds since the scene started
-    double fixedTime = 0.0;     // scaled seconds covered by fixed steps
-    float deltaTime = 0.0f;     // scaled frame time (fixed step inside a fixed step)
+    double time = 0.0;         // scaled seconds since the scene started
+    double unscaledTime = 0.0; // real seconds since the scene started
+    double fixedTime = 0.0;    // scaled seconds covered by fixed steps
+    float deltaTime = 0.0f;    // scaled frame time (fixed step inside a fixed step)
     float frameDeltaTime = 0.0f;
     float unscaledDeltaTime = 0.0f;
     float smoothDeltaTime = 0.0f;

@@ -41,10 +41,18 @@ bool HeadlessRunner::RunUntil(const std::function<bool()>& predicate, double tim
     return true;
 }
 
-void HeadlessRunner::PointerDown(Vector2 screen) { scene_.input().Push({InputEvent::Kind::PointerDown, screen}); }
-void HeadlessRunner::PointerMove(Vector2 screen) { scene_.input().Push({InputEvent::Kind::PointerMove, screen}); }
-void HeadlessRunner::PointerUp(Vector2 screen) { scene_.input().Push({InputEvent::Kind::PointerUp, screen}); }
-void HeadlessRunner::Back() { scene_.input().Push({InputEvent::Kind::Back, {}}); }
+void HeadlessRunner::PointerDown(Vector2 screen) {
+    scene_.input().Push({InputEvent::Kind::PointerDown, screen});
+}
+void HeadlessRunner::PointerMove(Vector2 screen) {
+    scene_.input().Push({InputEvent::Kind::PointerMove, screen});
+}
+void HeadlessRunner::PointerUp(Vector2 screen) {
+    scene_.input().Push({InputEvent::Kind::PointerUp, screen});
+}
+void HeadlessRunner::Back() {
+    scene_.input().Push({InputEvent::Kind::Back, {}});
+}
 
 void HeadlessRunner::Tap(Vector2 screen) {
     PointerDown(screen);

@@ -1,11 +1,11 @@
 // The headless run loop: a virtual clock with a fixed frame time and scripted pointer and key input.
 #pragma once
 
+#include "platform/core/Scene.h"
+
 #include <cstdint>
 #include <functional>
 #include <string_view>
-
-#include "platform/core/Scene.h"
 
 namespace tv {
 

@@ -1,10 +1,10 @@
 // The primary pointer and the back key, sampled once per frame; the UI claims presses it takes.
 #pragma once
 
+#include "platform/core/Math.h"
+
 #include <deque>
 #include <string>
-
-#include "platform/core/Math.h"
 
 namespace tv {
 

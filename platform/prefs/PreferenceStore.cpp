@@ -1,10 +1,10 @@
 #include "platform/prefs/PreferenceStore.h"
 
+#include "platform/core/Log.h"
+
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
-
-#include "platform/core/Log.h"
 
 namespace tv {
 namespace {

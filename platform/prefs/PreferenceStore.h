@@ -1,6 +1,8 @@
 // The player's settings: integers and strings by key, kept in one file per profile.
 #pragma once
 
+#include "platform/prefs/AtomicFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -8,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include "platform/prefs/AtomicFile.h"
 
 namespace tv {
 

@@ -1,11 +1,11 @@
 // The preference calls in the shape game code makes them, acting on the store bound for the profile.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "platform/core/Behaviour.h"
 #include "platform/prefs/PreferenceStore.h"
+
+#include <string>
+#include <string_view>
 
 namespace tv {
 

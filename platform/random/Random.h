@@ -1,10 +1,10 @@
 // Random draws in the shape game code makes them, with the game's range rules.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/core/Math.h"
 #include "platform/random/RandomSource.h"
+
+#include <cstdint>
 
 namespace tv {
 

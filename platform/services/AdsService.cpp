@@ -1,8 +1,8 @@
 #include "platform/services/AdsService.h"
 
-#include <algorithm>
-
 #include "platform/core/Log.h"
+
+#include <algorithm>
 
 namespace tv {
 

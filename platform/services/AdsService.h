@@ -1,12 +1,12 @@
 // The mobile-ads platform as the game's ad wrapper drives it: rewarded video, interstitial and banner.
 #pragma once
 
+#include "platform/services/CallbackQueue.h"
+
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "platform/services/CallbackQueue.h"
 
 namespace tv {
 

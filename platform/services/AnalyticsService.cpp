@@ -1,8 +1,8 @@
 #include "platform/services/AnalyticsService.h"
 
-#include <string>
-
 #include "platform/core/Log.h"
+
+#include <string>
 
 namespace tv {
 

@@ -1,9 +1,9 @@
 // The analytics SDK's start-up dependency check.
 #pragma once
 
-#include <functional>
-
 #include "platform/services/CallbackQueue.h"
+
+#include <functional>
 
 namespace tv {
 

@@ -1,10 +1,10 @@
 // Results of device services handed back on the main thread, never inside the call that asked for them.
 #pragma once
 
+#include "platform/core/Scene.h"
+
 #include <functional>
 #include <memory>
-
-#include "platform/core/Scene.h"
 
 namespace tv {
 

@@ -1,8 +1,8 @@
 #include "platform/services/DeviceInfo.h"
 
-#include <cstdlib>
-
 #include "platform/core/Log.h"
+
+#include <cstdlib>
 
 namespace tv {
 namespace {

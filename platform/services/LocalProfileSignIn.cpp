@@ -1,15 +1,14 @@
 #include "platform/services/LocalProfileSignIn.h"
 
-#include <sys/random.h>
+#include "platform/core/Log.h"
+#include "platform/prefs/AtomicFile.h"
+#include "platform/services/CallbackQueue.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
-
-#include "platform/core/Log.h"
-#include "platform/prefs/AtomicFile.h"
-#include "platform/services/CallbackQueue.h"
+#include <sys/random.h>
 
 namespace tv {
 namespace {

@@ -1,11 +1,11 @@
 // Sign-in to a local profile: an account id made once on this machine and kept in the profile folder.
 #pragma once
 
-#include <filesystem>
-#include <string>
-
 #include "platform/services/CallbackQueue.h"
 #include "platform/services/SignInService.h"
+
+#include <filesystem>
+#include <string>
 
 namespace tv {
 

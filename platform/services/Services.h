@@ -1,8 +1,6 @@
 // The device services the game reaches, each replaceable by the app; headless forms until it does.
 #pragma once
 
-#include <memory>
-
 #include "platform/services/AdsService.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/services/AppControl.h"
@@ -12,6 +10,8 @@
 #include "platform/services/SignInService.h"
 #include "platform/services/VibrationService.h"
 #include "platform/services/WebViewService.h"
+
+#include <memory>
 
 namespace tv {
 

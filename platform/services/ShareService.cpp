@@ -1,11 +1,11 @@
 #include "platform/services/ShareService.h"
 
-#include <cstdio>
-#include <system_error>
-
 #include "platform/core/Log.h"
 #include "platform/prefs/AtomicFile.h"
 #include "platform/services/Services.h"
+
+#include <cstdio>
+#include <system_error>
 
 namespace tv {
 

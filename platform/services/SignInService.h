@@ -1,11 +1,11 @@
 // The games-service sign-in that gives the player an identity.
 #pragma once
 
+#include "platform/services/CallbackQueue.h"
+
 #include <deque>
 #include <functional>
 #include <string>
-
-#include "platform/services/CallbackQueue.h"
 
 namespace tv {
 

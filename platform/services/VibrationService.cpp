@@ -1,8 +1,8 @@
 #include "platform/services/VibrationService.h"
 
-#include <string>
-
 #include "platform/core/Log.h"
+
+#include <string>
 
 namespace tv {
 

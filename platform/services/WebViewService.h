@@ -1,6 +1,9 @@
 // The in-game web view and the system browser.
 #pragma once
 
+#include "platform/core/Object.h"
+#include "platform/services/CallbackQueue.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -8,9 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/Object.h"
-#include "platform/services/CallbackQueue.h"
 
 namespace tv {
 

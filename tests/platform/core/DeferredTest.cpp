@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "platform/core/Scene.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "platform/core/Scene.h"
 
 namespace tv {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/core/Scene.h"
+
+#include <gtest/gtest.h>
 
 namespace tv {
 namespace {

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "platform/core/Scene.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "platform/core/Scene.h"
 
 namespace tv {
 namespace {
@@ -47,14 +46,16 @@ TEST_F(Lifecycle, CallbacksRunInFrameOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"t.Awake", "t.OnEnable"}));
     log.clear();
     scene.Tick(0.02f); // exactly one fixed step
-    EXPECT_EQ(log, (std::vector<std::string>{"t.Start", "t.FixedUpdate", "t.Update", "t.LateUpdate", "render"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"t.Start", "t.FixedUpdate", "t.Update", "t.LateUpdate", "render"}));
     log.clear();
     scene.Tick(0.01f); // no fixed step this frame
     EXPECT_EQ(log, (std::vector<std::string>{"t.Update", "t.LateUpdate", "render"}));
     log.clear();
     scene.Destroy(o);
     scene.Tick(0.005f);
-    EXPECT_EQ(log, (std::vector<std::string>{"t.Update", "t.LateUpdate", "render", "t.OnDisable", "t.OnDestroy"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"t.Update", "t.LateUpdate", "render", "t.OnDisable", "t.OnDestroy"}));
 }
 
 TEST_F(Lifecycle, StartRunsOnceAfterSpawnerSetsFields) {

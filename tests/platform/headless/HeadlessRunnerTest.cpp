@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include "platform/headless/HeadlessRunner.h"
+
 #include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
@@ -8,6 +7,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+
+#include <gtest/gtest.h>
 
 namespace tv {
 namespace {

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <thread>
+#include "platform/net/WebRequest.h"
 
 #include "platform/core/Scene.h"
 #include "platform/net/Md5.h"
-#include "platform/net/WebRequest.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <thread>
 
 namespace tv {
 namespace {
@@ -40,7 +40,9 @@ protected:
         server.stop();
         thread.join();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 
     httplib::Server server;
     std::thread thread;

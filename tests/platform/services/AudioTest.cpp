@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "TestSupport.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/core/Scene.h"
+
+#include <gtest/gtest.h>
 
 namespace tv {
 namespace {

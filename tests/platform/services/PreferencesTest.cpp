@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/prefs/Preferences.h"
 
 #include "TestSupport.h"
 #include "platform/core/Scene.h"
-#include "platform/prefs/Preferences.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tv {
 namespace {

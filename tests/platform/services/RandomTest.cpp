@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "platform/random/Random.h"
 
 #include <array>
 #include <climits>
-
-#include "platform/random/Random.h"
+#include <gtest/gtest.h>
 
 namespace tv {
 namespace {

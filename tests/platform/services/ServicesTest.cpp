@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "platform/services/Services.h"
 
 #include "TestSupport.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/services/LocalProfileSignIn.h"
-#include "platform/services/Services.h"
+
+#include <gtest/gtest.h>
 
 namespace tv {
 namespace {

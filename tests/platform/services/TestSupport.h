@@ -1,14 +1,14 @@
 // Shared by the service tests: a scratch folder and a capture of logged errors.
 #pragma once
 
+#include "platform/core/Log.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "platform/core/Log.h"
 
 namespace tv::test {
 
