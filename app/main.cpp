@@ -9,19 +9,19 @@
 #include "app/GameScene.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
+#include "app/sound/SoundRecipes.h"
 #include "flow/GameController.h"
 #include "lobby/ToastManager.h"
+#include "lobby/UIManager.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Screen.h"
 #include "platform/services/Services.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
-#include "snake/SnakeMovement.h"
-
-#include "app/sound/SoundRecipes.h"
-#include "platform/audio/AudioClip.h"
 #include "snake/CameraResolution.h"
+#include "snake/SnakeMovement.h"
 
 #if TURREVANE_SCREENSHOTS
 #include "app/art/ArtRecipes.h"
@@ -65,8 +65,10 @@ struct Options {
     bool headless = false;
     bool lobby = false;
     bool reachGoal = false;
-    int stage = 0;
-    int seed = 1;
+    // Without --stage the lobby plays where the account stands; without --seed a window run draws
+    // a fresh seed and a headless run uses 1.
+    std::optional<int> stage;
+    std::optional<int> seed;
     std::string player;
     std::string profile;
     std::string server;
@@ -139,15 +141,19 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             Usage();
             std::exit(0);
         } else if (arg == "--stage") {
-            if (!value(v) || !ParseNumber(v, o.stage) || o.stage < 0 || o.stage > 199) {
+            int stage = 0;
+            if (!value(v) || !ParseNumber(v, stage) || stage < 0 || stage > 199) {
                 std::cerr << "turrevane: --stage takes a stage index from 0 to 199\n";
                 return std::nullopt;
             }
+            o.stage = stage;
         } else if (arg == "--seed") {
-            if (!value(v) || !ParseNumber(v, o.seed)) {
+            int seed = 0;
+            if (!value(v) || !ParseNumber(v, seed)) {
                 std::cerr << "turrevane: --seed takes an integer\n";
                 return std::nullopt;
             }
+            o.seed = seed;
         } else if (arg == "--player") {
             if (!value(v) || v.empty()) {
                 std::cerr << "turrevane: --player takes an account id\n";
@@ -244,7 +250,7 @@ tv::SessionOptions SessionOptionsOf(const Options& o) {
     setup.signIn = o.signIn;
     setup.language = o.language;
     setup.appVersion = TURREVANE_VERSION;
-    setup.seed = o.seed;
+    setup.seed = tv::GameSession::RunSeed(o.seed, !o.headless);
     return setup;
 }
 
@@ -289,6 +295,10 @@ int RunWindowed(const Options& o, char** argv) {
     tv::AppRequest asked = tv::AppRequest::None;
     int exitCode = 0;
     {
+        if (o.stage) {
+            tv::GameData::Instance().USER_CURRENT_LEVEL = *o.stage;
+            tv::UIManager::fixedStage = *o.stage;
+        }
         tv::Scene scene;
         tv::GameSceneDef def{table};
         def.connectToServer = true;
@@ -338,7 +348,10 @@ int RunHeadless(const Options& o, char** argv) {
     int exitCode = 0;
     tv::AppRequest asked = tv::AppRequest::None;
     {
-        tv::GameData::Instance().USER_CURRENT_LEVEL = o.stage;
+        if (o.stage) {
+            tv::GameData::Instance().USER_CURRENT_LEVEL = *o.stage;
+            tv::UIManager::fixedStage = *o.stage;
+        }
         if (!o.screenshot.empty()) {
             // Lay the screen out at the shot's size from the first frame.
             tv::Screen::SetResolution(kShotWidth, kShotHeight);

@@ -297,6 +297,9 @@ void SnakeMovement::AddBodyPart() {
 }
 
 void SnakeMovement::SpawnBodyParts() {
+    // A fresh snake: additions still queued from an earlier build would lengthen it.
+    CancelInvoke("AddBodyPart");
+    CancelInvoke("SetInitSnakePos");
     firstPart = true;
     finishEffect = true;
     for (int i = 0; i < initialAmount; ++i) {
@@ -306,6 +309,11 @@ void SnakeMovement::SpawnBodyParts() {
 }
 
 void SnakeMovement::ResetBodyParts() {
+    ParkBodyParts();
+    SpawnBodyParts();
+}
+
+void SnakeMovement::ParkBodyParts() {
     if (TextLabel* label = PartsAmountTextMesh.Get()) {
         label->transform().SetParent(&transform());
     }
@@ -313,7 +321,6 @@ void SnakeMovement::ResetBodyParts() {
         snakePool.InActiveGameObject(part);
     }
     BodyParts.clear();
-    SpawnBodyParts();
 }
 
 void SnakeMovement::SetInitSnakePos() {
