@@ -728,7 +728,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     serverPanel->AddComponent<Image>()->sprite = "ui_panel";
     Text* serverText =
         Localized(UiText(scene, "ServerPopupText", &serverPanel->transform(), {0.5f, 0.68f}, {820, 300}, {},
-                         44, "The game server is not available right now.\nPlease try again."),
+                         42, "The game server is not available right now.\nPlease try again."),
                   "server_check_message");
     Button* serverRetry = UiButton(scene, "ServerRetryButton", &serverPanel->transform(), {0.5f, 0.22f},
                                    {480, 150}, {}, "RETRY", "ui_button_play");

@@ -64,6 +64,8 @@ constexpr int kShotHeight = 960;
 struct Options {
     bool headless = false;
     bool lobby = false;
+    // Press the back key once in the live lobby (the quit confirmation); implies lobby.
+    bool back = false;
     bool reachGoal = false;
     // Without --stage the lobby plays where the account stands; without --seed a window run draws
     // a fresh seed and a headless run uses 1.
@@ -86,7 +88,7 @@ void Usage() {
                  "       opens the game's window (the mouse is the finger, Escape is back)\n"
                  "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
                  "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
-                 "                 [--lobby | --reach-goal]\n"
+                 "                 [--lobby | --back | --reach-goal]\n"
                  "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
                  "                 [--assets DIR]\n"
                  "  --server URL   play against this game server (http:// or https://); without it the\n"
@@ -94,6 +96,7 @@ void Usage() {
                  "  --player ID    sign in as this account id; otherwise the profile's own account\n"
                  "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
                  "  --lobby        stay in the lobby instead of pressing play\n"
+                 "  --back         stay in the lobby and press the back key once it is live\n"
                  "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
                  "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
                  "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
@@ -135,6 +138,9 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             o.headless = true;
         } else if (arg == "--lobby") {
             o.lobby = true;
+        } else if (arg == "--back") {
+            o.lobby = true;
+            o.back = true;
         } else if (arg == "--reach-goal") {
             o.reachGoal = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -372,10 +378,15 @@ int RunHeadless(const Options& o, char** argv) {
             o.frames ? *o.frames
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
         bool pressed = false;
+        bool backPressed = false;
         size_t toastsTraced = 0;
         while (runner.framesRun() < budget) {
             if (!o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
                 pressed = runner.PressButton("PlayButton");
+            }
+            if (o.back && !backPressed && runner.IsButtonInteractive("PlayButton")) {
+                runner.Back();
+                backPressed = true;
             }
             if (o.reachGoal && game.snake && tv::GameController::gameState == tv::GameState::GAME) {
                 game.snake->isPowerUpSpeed = true;

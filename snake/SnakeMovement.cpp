@@ -141,6 +141,8 @@ void SnakeMovement::Update() {
     }
     if (TextLabel* label = PartsAmountTextMesh.Get()) {
         label->text = std::to_string(BodyParts.size());
+        // Without a part to float over, the count would stand alone (and unscaled in the lobby).
+        label->SetEnabled(!BodyParts.empty());
     }
 }
 
