@@ -76,6 +76,7 @@ void BlocksManager::GameStag() {
     const int perChapter = RunState::Of(*this).level;
     const int currentLevel = GameData::Instance().USER_CURRENT_LEVEL;
     stage = LevelDesign::Instance()->SpawnerStageUnit(currentLevel, perChapter);
+    Log::Info(LevelDesign::Instance()->isDebug ? "Original Chaper!" : "New Chaper!");
 
     minSpawnTime = stage.BlockMinSpawnTime;
     maxSpawnTime = stage.BlockMaxSpawnTime;

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "server/GameData.h"
+#include "server/LinkDevice.h"
 #include "server/ServerLink.h"
 #include "services/SoundManager.h"
 #include "services/SystemLanguage.h"
@@ -70,6 +72,10 @@ void GameController::SubscribeToTheRun() {
     run.OutOfParts.Subscribe(this, [this] { SetGameover(); });
     run.FinishReached.Subscribe(this, [this] { CoClearToSnake(); });
     run.ClearBeyondGoal.Subscribe(this, [this] { DeleteToAllObj(); });
+    run.CourseMoves.Subscribe(this, [this](bool isEnable) {
+        EnableToMoveObj(isEnable);
+        EnableToRock(isEnable);
+    });
     run.ScoreShown.Subscribe(this, [this](int score) {
         CanvasGroup* hud = GAME_CG.Get();
         SetScoreText(score, hud ? &hud->transform() : nullptr, 0);
@@ -143,7 +149,7 @@ void GameController::Update() {
                     TrSimExitMenu->SetActive(true);
                 }
             } else if (TrExitMenu) {
-                TrExitMenu->SetActive(true);
+                SetExitMenu(!TrExitMenu->activeSelf());
             }
         }
         break;
@@ -281,6 +287,7 @@ void GameController::SetInvokePlay() {
 void GameController::SetGame() {
     GameData& data = GameData::Instance();
     run.stage = data.USER_CURRENT_LEVEL;
+    SetExitMenu(false);
     gameState = GameState::GAMEREADY;
     playState = SetGameState::NONE;
 
@@ -311,6 +318,13 @@ void GameController::SetGame() {
     }
     if (GameObject* line = TrFinishLine.Get()) {
         line->SetActive(true);
+        // God mode switches off whatever box it passes, the goal's trigger included; each stage
+        // starts with the goal able to end the run.
+        std::vector<Collider2D*> goalBoxes;
+        line->GetComponentsInChildren(goalBoxes, true);
+        for (Collider2D* box : goalBoxes) {
+            box->SetEnabled(true);
+        }
         line->transform().SetPosition({FinishPos.x, FinishPos.y, line->transform().position().z});
     }
     if (GameObject* trigger = TrDeleteObj.Get()) {
@@ -336,6 +350,11 @@ void GameController::SetGame() {
     SnakeMovement* snake = SM.Get();
     if (snake) {
         snake->isFinish01 = true;
+        // The lobby return leaves no snake until the player-info reply builds one; a run started
+        // without that reply builds its own.
+        if (snake->BodyParts.empty()) {
+            snake->ResetBodyParts();
+        }
     }
     if (FoodManager* food = FM.Get()) {
         food->starCount = 0;
@@ -493,7 +512,9 @@ void GameController::ResetCourse() {
         }
     };
     if (SnakeMovement* snake = SM.Get()) {
-        park(tags::Snake, &snake->snakePool);
+        // The list goes with its parts, so no parked part is left in it as a head nobody sees.
+        snake->ParkBodyParts();
+        park("Snake", &snake->snakePool);
     }
     for (std::string_view tag : {tags::SimpleBox, tags::Bar}) {
         scene.FindGameObjectsWithTag(tag, found);
@@ -547,7 +568,7 @@ void GameController::SetMenu() {
         if (ServerLink* link = ServerLink::Instance()) {
             link->SendMenuRequests();
         }
-        if (Button* start = StartButton.Get()) {
+        if (Button* start = StartButton.Get(); start && AccountRead) {
             start->interactable = true;
         }
     }
@@ -558,6 +579,30 @@ void GameController::SetMenu() {
     }
     if (ui) {
         ui->UpdateLobbyMessage();
+    }
+}
+
+void GameController::SetAccountRead() {
+    AccountRead = true;
+    if (gameState == GameState::MENU && GameData::Instance().GOOGLE_PLAY) {
+        if (Button* start = StartButton.Get()) {
+            start->interactable = true;
+        }
+    }
+}
+
+void GameController::SetExitMenu(bool open) {
+    if (GameObject* menu = TrExitMenu.Get()) {
+        menu->SetActive(open && gameState == GameState::MENU);
+    }
+}
+
+void GameController::BtnToGameExit() {
+    if (ServerLink* link = ServerLink::Instance()) {
+        link->BtnToGameExit();
+    } else {
+        Log::Info("ApplicationQuit");
+        link_device::Quit();
     }
 }
 
@@ -575,6 +620,9 @@ void GameController::USER_DATA_UPDATE() {
     const GameData& data = GameData::Instance();
     if (UIManager* ui = UIManager::Instance()) {
         ui->SetGoldMoneyText(data.USER_GOLD);
+        // Settles the stage the next game plays from the stored choice and the account's level.
+        ui->SetStoryBtnText();
+        ui->SetLobbyBGImage();
     }
     if (Text* t = LevelText.Get()) {
         t->text = "Lv. " + std::to_string(data.USER_CURRENT_LEVEL + 1);

@@ -185,6 +185,26 @@ void SceneLinkTargets::SimMessage(const std::string& text, float seconds) {
     }
 }
 
+void SceneLinkTargets::SetAccountRead() {
+    if (GameController* flow = Flow()) {
+        flow->SetAccountRead();
+    }
+}
+
+void SceneLinkTargets::SetSeverCheckPopUp() {
+    if (UIManager* ui = UIManager::Instance()) {
+        ui->SetSeverCheckPopUp();
+    } else {
+        LinkTargets::SetSeverCheckPopUp();
+    }
+}
+
+void SceneLinkTargets::PausedGamePlay(bool isEnable) {
+    if (UIManager* ui = UIManager::Instance()) {
+        ui->PausedGamePlay(isEnable);
+    }
+}
+
 bool SceneLinkTargets::SetMenu() {
     GameController* flow = Flow();
     if (!flow) {

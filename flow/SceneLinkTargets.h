@@ -38,6 +38,9 @@ public:
     void SetGoldMoneyText(int gold) override;
     void Message(const std::string& text, float seconds) override;
     void SimMessage(const std::string& text, float seconds) override;
+    void SetAccountRead() override;
+    void SetSeverCheckPopUp() override;
+    void PausedGamePlay(bool isEnable) override;
     bool SetMenu() override;
     bool IsKnownSkin(int skin) const override;
 };

@@ -36,6 +36,7 @@ void LinkTargets::SetFirstMyInfoDone(bool done) {
     firstMyInfoDone_ = done;
 }
 void LinkTargets::PlayRequestFailed() {}
+void LinkTargets::SetAccountRead() {}
 void LinkTargets::AppendDebugText(std::string_view) {}
 void LinkTargets::SetInitialAmount(int) {}
 void LinkTargets::SpawnBodyParts() {}
@@ -49,6 +50,7 @@ void LinkTargets::SetClientVersion(int) {}
 void LinkTargets::SetSeverCheckPopUp() {
     Log::Info("the game server is under maintenance");
 }
+void LinkTargets::PausedGamePlay(bool) {}
 void LinkTargets::SetTicketAdBtnOff() {}
 void LinkTargets::UpdateSkin() {
     // The part of the skin refresh the player data depends on: a head without a tail entry falls

@@ -45,6 +45,8 @@ public:
     virtual void AppendDebugText(std::string_view text);
     // Enters the lobby through the game flow (GameController::SetMenu); false without one.
     virtual bool SetMenu();
+    // The player-info reply has been read: play may start.
+    virtual void SetAccountRead();
 
     // SnakeMovement (SM).
     virtual void SetInitialAmount(int amount);
@@ -59,6 +61,8 @@ public:
     // UIManager.
     virtual void SetClientVersion(int version);
     virtual void SetSeverCheckPopUp();
+    // Freezes play (false) or releases it (true).
+    virtual void PausedGamePlay(bool isEnable);
     virtual void SetTicketAdBtnOff();
     virtual void UpdateSkin();
     // The lobby's skin list has this skin.

@@ -86,6 +86,8 @@ public:
     GameEvent ClearBeyondGoal;
     // A revive started; true once the revive limit is reached.
     Event<bool> Revived;
+    // The course's moving blocks, barriers and rocks are released (true) or frozen (false).
+    Event<bool> CourseMoves;
     // A floating score text over the play screen: parts won (or -1 for a lost head).
     Event<int> ScoreShown;
 
