@@ -378,21 +378,41 @@ std::string LoadStageTableAsset(const std::string& assetsDir) {
     return text.str();
 }
 
-GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
-    GameScene out;
+namespace {
 
-    // Managers are assembled inactive and woken together, as a loaded scene would be.
-    GameObject* managers = scene.CreateGameObject("Managers");
-    managers->SetActive(false);
-    Transform* root = &managers->transform();
+// What the assembly steps share: the scene, the inactive root the managers hang under, the
+// handles made so far and the objects one step makes for a later one to wire.
+struct Assembly {
+    Scene& scene;
+    Transform* root;
+    GameScene& out;
+    GameController* gc;
+    GameObject* cameraObject = nullptr;
+    CameraMovement* follow = nullptr;
+    BGImageManager* bg = nullptr;
+    SnakeMovement* snake = nullptr;
+    Transform* canvas = nullptr;
+    CanvasGroup* menu = nullptr;
+    CanvasGroup* game = nullptr;
+    CanvasGroup* over = nullptr;
+    CanvasGroup* clear = nullptr;
+    Transform* menuT = nullptr;
+    Text* goldText = nullptr;
+    Button* gold = nullptr;
+    Text* clearStage = nullptr;
+    Image* clearTail = nullptr;
+    GameObject* loading = nullptr;
+    GameObject* serverPopUp = nullptr;
+    Text* serverText = nullptr;
+    Button* serverRetry = nullptr;
+    UIManager* ui = nullptr;
+};
 
-    GameObject* controllerObject = scene.CreateGameObject("GameController", root);
-    GameController* gc = controllerObject->AddComponent<GameController>();
-    gc->IsShotDistance = scene::kIsShotDistance;
-    gc->ScoreSize = scene::kScoreSize;
-    gc->ScoreTime = scene::kScoreTime;
-    out.controller = gc;
-
+// The stage table, the localisation table and the sounds.
+void BuildManagers(Assembly& a, const GameSceneDef& def) {
+    Scene& scene = a.scene;
+    Transform* root = a.root;
+    GameScene& out = a.out;
     GameObject* designObject = scene.CreateGameObject("LevelDesign", root);
     LevelDesign* design = designObject->AddComponent<LevelDesign>();
     SizeStageTables(*design, def.stageTable);
@@ -415,7 +435,14 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
         sound::RegisterSoundClips(AudioClipRegistry::Shared(), false);
     }
     sound::BuildSoundObjects(*soundObject, AudioClipRegistry::Shared());
+}
 
+// The main camera and its follow.
+void BuildCamera(Assembly& a) {
+    Scene& scene = a.scene;
+    Transform* root = a.root;
+    GameController* gc = a.gc;
+    GameScene& out = a.out;
     // Camera.
     GameObject* cameraObject = scene.CreateGameObject("Main Camera", root);
     cameraObject->SetTag(std::string(tags::MainCamera));
@@ -429,15 +456,27 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     out.cameraMovement = follow;
     gc->CM = follow;
 
+    a.cameraObject = cameraObject;
+    a.follow = follow;
+}
+
+// Background: tiles that leapfrog up behind the camera, with the decorated themes' walls.
+void BuildBackground(Assembly& a) {
+    Scene& scene = a.scene;
+    Transform* root = a.root;
+    GameController* gc = a.gc;
+    GameObject* cameraObject = a.cameraObject;
     // Background: three tiles that leapfrog up behind the camera.
     GameObject* bgObject = scene.CreateGameObject("BGImageManager", root);
     BGImageManager* bg = bgObject->AddComponent<BGImageManager>();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < scene::kBackgroundTiles; ++i) {
         GameObject* tile = scene.CreateGameObject("BGImage" + std::to_string(i), &bgObject->transform());
-        tile->transform().SetPosition({0.0f, -5.0f + 10.0f * static_cast<float>(i), 5.0f});
+        tile->transform().SetPosition(
+            {0.0f, scene::kBackgroundFirstTileY + scene::kBackgroundTileSize.y * static_cast<float>(i),
+             5.0f});
         auto* tileSprite = tile->AddComponent<SpriteRenderer>();
         tileSprite->sprite = "bg_00";
-        tileSprite->size = {6.0f, 10.0f};
+        tileSprite->size = scene::kBackgroundTileSize;
         tileSprite->SetSortingLayer(-1);
         bg->TrBGImage.push_back(tile);
         // The decorated themes' side walls and ornament ride on each tile; hidden in plain themes.
@@ -458,15 +497,26 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     // Tile and wall tints of the decorated themes 10, 14 and 18: warm, cool and dusk.
     bg->ColorDecoBG = {Color::Hex(0xFFF1DC), Color::Hex(0xDDEBFF), Color::Hex(0xE9D6F2)};
     bg->ColorDecoWall = {Color::Hex(0xF5D7A8), Color::Hex(0xB9D4F0), Color::Hex(0xC9A9DC)};
-    for (int c = 0; c < 20; ++c) {
+    for (int c = 0; c < scene::kChapterLooks; ++c) {
         bg->SpriteBG.push_back("bg_" + TwoDigits(c));
     }
-    for (int d = 0; d < 6; ++d) {
+    for (int d = 0; d < scene::kDecorationPictures; ++d) {
         bg->SpriteDecoBG.push_back("bg_deco_" + std::to_string(d));
     }
     bg->cameraTr = cameraObject;
     gc->BGIM = bg;
 
+    a.bg = bg;
+}
+
+// The snake, its body-part template, its parts label and hit effect.
+void BuildSnake(Assembly& a) {
+    Scene& scene = a.scene;
+    Transform* root = a.root;
+    GameController* gc = a.gc;
+    GameScene& out = a.out;
+    CameraMovement* follow = a.follow;
+    BGImageManager* bg = a.bg;
     // Snake.
     GameObject* bodyTemplate = BuildBodyTemplate(scene);
     out.bodyTemplate = bodyTemplate;
@@ -477,14 +527,14 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     snake->LerpTimeX = scene::kLerpTimeX;
     snake->LerpTimeY = scene::kLerpTimeY;
     snake->initialAmount = scene::kInitialAmount;
-    for (int skin = 100; skin < 115; ++skin) {
+    for (int skin = scene::kFirstSkin; skin < scene::kFirstSkin + scene::kSkinCount; ++skin) {
         UserAni ani{skin, {}};
-        for (int frame = 0; frame < 4; ++frame) {
+        for (int frame = 0; frame < scene::kHeadFrames; ++frame) {
             ani.sprite.push_back("head_" + std::to_string(skin) + "_" + std::to_string(frame));
         }
         snake->SpriteUser.push_back(ani);
     }
-    for (int c = 0; c < 20; ++c) {
+    for (int c = 0; c < scene::kChapterLooks; ++c) {
         snake->SpriteTail.push_back("tail_" + TwoDigits(c));
     }
     GameObject* labelObject = scene.CreateGameObject("Parts Amount Text", &snakeObject->transform());
@@ -501,6 +551,15 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->SM = snake;
     out.snake = snake;
 
+    a.snake = snake;
+}
+
+// The block and the food spawners.
+void BuildSpawners(Assembly& a) {
+    Scene& scene = a.scene;
+    Transform* root = a.root;
+    GameController* gc = a.gc;
+    SnakeMovement* snake = a.snake;
     // Spawners (their spawning comes with the course).
     GameObject* blocksObject = scene.CreateGameObject("BlocksManager", root);
     BlocksManager* blocks = blocksObject->AddComponent<BlocksManager>();
@@ -512,7 +571,15 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     food->SM = snake;
     ConfigureFood(scene, *food);
     gc->FM = food;
+}
 
+// The goal line, the finish point and the clearing trigger before the goal.
+void BuildGoal(Assembly& a) {
+    Scene& scene = a.scene;
+    Transform* root = a.root;
+    GameController* gc = a.gc;
+    GameScene& out = a.out;
+    SnakeMovement* snake = a.snake;
     // Goal line, finish point and the clearing trigger before the goal.
     GameObject* finishLine = scene.CreateGameObject("FinishLine", root);
     auto* lineSprite = finishLine->AddComponent<SpriteRenderer>();
@@ -539,7 +606,13 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     deleteBox->SetIsTrigger(true);
     gc->TrDeleteObj = deleteObj;
     out.deleteObj = deleteObj;
+}
 
+// The canvas and its screen layers.
+void BuildLayers(Assembly& a) {
+    Scene& scene = a.scene;
+    Transform* root = a.root;
+    GameController* gc = a.gc;
     // Screen layers.
     GameObject* canvasObject = scene.CreateGameObject("Canvas", root);
     RectTransform::Ensure(*canvasObject);
@@ -557,6 +630,18 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->SKIN_SHOP_CG = Layer(scene, "SKIN_SHOP_CG", canvas, false);
     gc->LUCKY_WHEEL_CG = Layer(scene, "LUCKY_WHEEL_CG", canvas, false);
 
+    a.canvas = canvas;
+    a.menu = menu;
+    a.game = game;
+    a.over = over;
+    a.clear = clear;
+}
+
+// The lobby layer: level, scores, stage marks, gold and the play button.
+void BuildLobbyLayer(Assembly& a) {
+    Scene& scene = a.scene;
+    GameController* gc = a.gc;
+    CanvasGroup* menu = a.menu;
     Transform* menuT = &menu->transform();
     // The readouts stack above the snake's parts label, which floats over the head at about 0.68 of
     // the screen height in the lobby.
@@ -583,6 +668,15 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     play->onClick.AddListener([gc] { gc->BtnToPlay(); });
     gc->StartButton = play;
 
+    a.menuT = menuT;
+    a.goldText = goldText;
+}
+
+// The play layer: score, progress bar and stage numbers.
+void BuildPlayLayer(Assembly& a) {
+    Scene& scene = a.scene;
+    GameController* gc = a.gc;
+    CanvasGroup* game = a.game;
     Transform* gameT = &game->transform();
     // A soft strip behind the readouts keeps them legible while blocks scroll under the top edge.
     Image* hudStrip = UiNode(scene, "HudStrip", gameT, {0.0f, 0.895f}, {1.0f, 1.0f})->AddComponent<Image>();
@@ -603,7 +697,14 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->ImageGuageBar = barFill;
     gc->TextStage[0] = UiText(scene, "StageFrom", gameT, {0.16f, 0.97f}, {120, 60}, {}, 40, "1");
     gc->TextStage[1] = UiText(scene, "StageTo", gameT, {0.84f, 0.97f}, {120, 60}, {}, 40, "2");
+}
 
+// The game-over pop-up: revive by ad or gold, and retry.
+void BuildGameOverPopUp(Assembly& a) {
+    Scene& scene = a.scene;
+    GameController* gc = a.gc;
+    CanvasGroup* over = a.over;
+    SnakeMovement* snake = a.snake;
     Transform* overT = &over->transform();
     // A dim cover keeps the title and the buttons readable over the blocks, and the title sits below
     // the height where the snake's parts label stops.
@@ -626,6 +727,14 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     Localized(ButtonLabel(restart), "btn_retry");
     restart->onClick.AddListener([gc] { gc->SetReStart(); });
 
+    a.gold = gold;
+}
+
+// The clear pop-up: stage, tally lines, its buttons, and the retry after a failed game log.
+void BuildClearPopUp(Assembly& a) {
+    Scene& scene = a.scene;
+    GameController* gc = a.gc;
+    CanvasGroup* clear = a.clear;
     Transform* clearT = &clear->transform();
     Image* clearDim = Stretch(scene, "Dim", clearT)->AddComponent<Image>();
     clearDim->sprite = "ui_dim";
@@ -690,6 +799,15 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     clearContent->SetActive(false);
     gc->TrGAMECLEAR = clearContent;
 
+    a.clearStage = clearStage;
+    a.clearTail = clearTail;
+}
+
+// The loading covers of the game and of the lobby.
+void BuildLoading(Assembly& a) {
+    Scene& scene = a.scene;
+    GameController* gc = a.gc;
+    Transform* canvas = a.canvas;
     GameObject* loading = Stretch(scene, "TrGameLoading", canvas);
     loading->AddComponent<Image>()->sprite = "ui_loading";
     loading->SetActive(false);
@@ -704,6 +822,14 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     lobbyLoading->SetActive(false);
     gc->GameObject_Loading = lobbyLoading;
 
+    a.loading = loading;
+}
+
+// The quit confirmation and the server-check pop-up on the lobby layer, and the floating score template.
+void BuildLobbyPopUps(Assembly& a) {
+    Scene& scene = a.scene;
+    GameController* gc = a.gc;
+    Transform* menuT = a.menuT;
     // The quit confirmation sits on the lobby layer, so it never shows or takes presses over play.
     // A dim cover under it keeps the lobby from taking presses while it asks.
     GameObject* exitMenu = Stretch(scene, "TrExitMenu", menuT);
@@ -748,6 +874,25 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     scoreTemplateText->outlineWidth = 3.0f;
     gc->ScoreTextObj = scoreTemplate;
 
+    a.serverPopUp = serverPopUp;
+    a.serverText = serverText;
+    a.serverRetry = serverRetry;
+}
+
+// The lobby controller and the toasts.
+void BuildLobbyManagers(Assembly& a) {
+    Scene& scene = a.scene;
+    Transform* root = a.root;
+    GameScene& out = a.out;
+    Transform* canvas = a.canvas;
+    Text* goldText = a.goldText;
+    Button* gold = a.gold;
+    Text* clearStage = a.clearStage;
+    Image* clearTail = a.clearTail;
+    GameObject* loading = a.loading;
+    GameObject* serverPopUp = a.serverPopUp;
+    Text* serverText = a.serverText;
+    Button* serverRetry = a.serverRetry;
     // Lobby controller and toasts.
     GameObject* uiObject = scene.CreateGameObject("UIManager", root);
     UIManager* ui = uiObject->AddComponent<UIManager>();
@@ -758,7 +903,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
                   {"price_low", Color::Hex(0xFF5A5A)},   {"amount_low", Color::Hex(0xFF5A5A)},
                   {"score_plus", Color::Hex(0xFFE45C)},  {"score_minus", Color::Hex(0xFF6B6B)},
                   {"score_castle", Color::Hex(0x7CF29A)}};
-    for (int skin = 100; skin < 115; ++skin) {
+    for (int skin = scene::kFirstSkin; skin < scene::kFirstSkin + scene::kSkinCount; ++skin) {
         ui->SkinList.push_back({skin, "head_" + std::to_string(skin) + "_0"});
     }
     ui->GoldButton = gold;
@@ -779,6 +924,15 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     toasts->TrToast = toastPanel;
     out.toasts = toasts;
 
+    a.ui = ui;
+}
+
+// The reply targets, and with a server the request layer and the sign-in link.
+void BuildServerLink(Assembly& a, const GameSceneDef& def) {
+    Scene& scene = a.scene;
+    Transform* root = a.root;
+    GameScene& out = a.out;
+    UIManager* ui = a.ui;
     // What replies reach: the managers above.
     out.targets = scene.CreateGameObject("LinkTargets", root)->AddComponent<SceneLinkTargets>();
     if (def.connectToServer) {
@@ -798,6 +952,41 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
             }
         };
     }
+}
+
+} // namespace
+
+GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
+    GameScene out;
+
+    // Managers are assembled inactive and woken together, as a loaded scene would be.
+    GameObject* managers = scene.CreateGameObject("Managers");
+    managers->SetActive(false);
+    Transform* root = &managers->transform();
+
+    GameObject* controllerObject = scene.CreateGameObject("GameController", root);
+    GameController* gc = controllerObject->AddComponent<GameController>();
+    gc->IsShotDistance = scene::kIsShotDistance;
+    gc->ScoreSize = scene::kScoreSize;
+    gc->ScoreTime = scene::kScoreTime;
+    out.controller = gc;
+    Assembly a{scene, root, out, gc};
+
+    BuildManagers(a, def);
+    BuildCamera(a);
+    BuildBackground(a);
+    BuildSnake(a);
+    BuildSpawners(a);
+    BuildGoal(a);
+    BuildLayers(a);
+    BuildLobbyLayer(a);
+    BuildPlayLayer(a);
+    BuildGameOverPopUp(a);
+    BuildClearPopUp(a);
+    BuildLoading(a);
+    BuildLobbyPopUps(a);
+    BuildLobbyManagers(a);
+    BuildServerLink(a, def);
     managers->AddComponent<PreferenceAutoSave>();
 
     managers->SetActive(true);

@@ -163,4 +163,17 @@ inline constexpr Vector2 kWallSize{1.4f, 2.0f};
 inline constexpr Vector2 kBarLocalSize{0.06f, 0.6f};
 inline constexpr Vector2 kBarLocalPos{0.5f, -0.55f};
 
+// The background is three 6 x 10 tiles, one screen tall each, stacked from y = -5: the view (10
+// units tall) always stands on two of them while the third waits above to leapfrog.
+inline constexpr int kBackgroundTiles = 3;
+inline constexpr Vector2 kBackgroundTileSize{6.0f, 10.0f};
+inline constexpr float kBackgroundFirstTileY = -5.0f;
+// One background picture and one tail colour per chapter; six ornaments for the decorated themes.
+inline constexpr int kChapterLooks = 20;
+inline constexpr int kDecorationPictures = 6;
+// Skins are numbered from 100 (the basic head); each head animates over four frames.
+inline constexpr int kFirstSkin = 100;
+inline constexpr int kSkinCount = 15;
+inline constexpr int kHeadFrames = 4;
+
 } // namespace tv::scene

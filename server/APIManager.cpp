@@ -492,6 +492,15 @@ bool APIManager::ReadResult(const Json& body, std::string& result) {
     return true;
 }
 
+bool APIManager::ReadReply(const Reply& reply, LogStyle style, Json& body, std::string& result) {
+    return ReadBody(reply, style, body) && ReadResult(body, result);
+}
+
+bool APIManager::ReadSuccess(const Reply& reply, LogStyle style, Json& body) {
+    std::string result;
+    return ReadReply(reply, style, body, result) && IsSuccess(result);
+}
+
 bool APIManager::ParseKey(const Json& body, std::string_view key, int& out) {
     const Json* value = FindKey(body, key);
     if (!value) {

@@ -216,6 +216,11 @@ private:
     // The "result" text; false with the error logged when the reply has none.
     static bool ReadResult(const Json& body, std::string& result);
     static bool IsSuccess(std::string_view result) { return result == "SUCCESS" || result == "SUCESS"; }
+    // The opening every handler shares: the body read and parsed, then its "result" (false, logged,
+    // when either fails).
+    static bool ReadReply(const Reply& reply, LogStyle style, Json& body, std::string& result);
+    // ReadReply, and the result a success; for handlers that do nothing on any other result.
+    static bool ReadSuccess(const Reply& reply, LogStyle style, Json& body);
     // A key's integer read leniently: 0 when it is no number; false when the key is absent.
     static bool ParseKey(const Json& body, std::string_view key, int& out);
 

@@ -174,7 +174,7 @@ void APIManager::APICalls_ChangeNickName(const std::string& value) {
 void APIManager::HandleGaemLog(const Reply& reply, bool isDoubleReward) {
     Json body;
     std::string result;
-    if (!ReadBody(reply, LogStyle::ErrorLine, body) || !ReadResult(body, result)) {
+    if (!ReadReply(reply, LogStyle::ErrorLine, body, result)) {
         return;
     }
     if (!IsSuccess(result)) {
@@ -378,7 +378,7 @@ void APIManager::HandleGoldToItem(const Reply& reply, int itemIndex) {
 void APIManager::HandleRevieWithGold(const Reply& reply) {
     Json body;
     std::string result;
-    if (!ReadBody(reply, LogStyle::ErrorLine, body) || !ReadResult(body, result)) {
+    if (!ReadReply(reply, LogStyle::ErrorLine, body, result)) {
         return;
     }
     GameData& data = GameData::Instance();
@@ -397,8 +397,7 @@ void APIManager::HandleRevieWithGold(const Reply& reply) {
 
 void APIManager::HandleAdView(const Reply& reply, int /*adType*/) {
     Json body;
-    std::string result;
-    if (!ReadBody(reply, LogStyle::TransportText, body) || !ReadResult(body, result) || !IsSuccess(result)) {
+    if (!ReadSuccess(reply, LogStyle::TransportText, body)) {
         return;
     }
     GameData& data = GameData::Instance();
@@ -507,8 +506,7 @@ void APIManager::HandleAdView(const Reply& reply, int /*adType*/) {
 
 void APIManager::HandleTicket(const Reply& reply) {
     Json body;
-    std::string result;
-    if (!ReadBody(reply, LogStyle::TransportText, body) || !ReadResult(body, result) || !IsSuccess(result)) {
+    if (!ReadSuccess(reply, LogStyle::TransportText, body)) {
         return;
     }
     GameData& data = GameData::Instance();
@@ -534,7 +532,7 @@ void APIManager::HandleTicket(const Reply& reply) {
 void APIManager::HandleDailyGift(const Reply& reply) {
     Json body;
     std::string result;
-    if (!ReadBody(reply, LogStyle::TransportText, body) || !ReadResult(body, result)) {
+    if (!ReadReply(reply, LogStyle::TransportText, body, result)) {
         return;
     }
     if (result == "Already day gift") {
@@ -568,7 +566,7 @@ void APIManager::HandleDailyGift(const Reply& reply) {
 void APIManager::HandleLuckyWheel(const Reply& reply) {
     Json body;
     std::string result;
-    if (!ReadBody(reply, LogStyle::ErrorLine, body) || !ReadResult(body, result)) {
+    if (!ReadReply(reply, LogStyle::ErrorLine, body, result)) {
         return;
     }
     if (!IsSuccess(result)) {
@@ -605,7 +603,7 @@ void APIManager::HandleLuckyWheel(const Reply& reply) {
 void APIManager::HandleSimCityTouch(const Reply& reply, int castleView) {
     Json body;
     std::string result;
-    bool read = ReadBody(reply, LogStyle::ErrorLine, body) && ReadResult(body, result);
+    const bool read = ReadReply(reply, LogStyle::ErrorLine, body, result);
     if (!read || !IsSuccess(result)) {
         if (read && result == "WAIT TIME") {
             Log::Info("WAIT TIME!");
@@ -648,7 +646,7 @@ void APIManager::HandleSimCityTouch(const Reply& reply, int castleView) {
 void APIManager::HandleSimCityUpgrade(const Reply& reply) {
     Json body;
     std::string result;
-    if (!ReadBody(reply, LogStyle::ErrorLine, body) || !ReadResult(body, result)) {
+    if (!ReadReply(reply, LogStyle::ErrorLine, body, result)) {
         return;
     }
     GameData& data = GameData::Instance();
@@ -689,7 +687,7 @@ void APIManager::HandleSimCityUpgrade(const Reply& reply) {
 void APIManager::HandleChangeNickName(const Reply& reply, const std::string& value) {
     Json body;
     std::string result;
-    if (!ReadBody(reply, LogStyle::ErrorLine, body) || !ReadResult(body, result)) {
+    if (!ReadReply(reply, LogStyle::ErrorLine, body, result)) {
         return;
     }
     if (IsSuccess(result)) {

@@ -124,12 +124,8 @@ void APIManager::HandleConfig(const Reply& reply) {
     // A body that is no JSON object or has no "result" (a proxy's error page, say) is treated as a
     // failure to reach the server: the chain is tried again.
     Json body;
-    if (!ReadBody(reply, LogStyle::TransportText, body)) {
-        StartupFailed();
-        return;
-    }
     std::string result;
-    if (!ReadResult(body, result)) {
+    if (!ReadReply(reply, LogStyle::TransportText, body, result)) {
         StartupFailed();
         return;
     }
@@ -335,11 +331,7 @@ void APIManager::HandleMyInfo(const Reply& reply) {
 
 void APIManager::HandleAdConfig(const Reply& reply) {
     Json body;
-    if (!ReadBody(reply, LogStyle::TransportText, body)) {
-        return;
-    }
-    std::string result;
-    if (!ReadResult(body, result) || !IsSuccess(result)) {
+    if (!ReadSuccess(reply, LogStyle::TransportText, body)) {
         return;
     }
     if (!ReadRecord<AD_CONFIG_LIST>(body)) {
@@ -351,11 +343,7 @@ void APIManager::HandleAdConfig(const Reply& reply) {
 
 void APIManager::HandleShopList(const Reply& reply) {
     Json body;
-    if (!ReadBody(reply, LogStyle::ErrorLine, body)) {
-        return;
-    }
-    std::string result;
-    if (!ReadResult(body, result) || !IsSuccess(result)) {
+    if (!ReadSuccess(reply, LogStyle::ErrorLine, body)) {
         return;
     }
     ApplyShopList(body, true);
