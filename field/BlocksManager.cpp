@@ -3,6 +3,7 @@
 #include "field/AutoDestroy.h"
 #include "field/FoodManager.h"
 #include "field/Obstacles.h"
+#include "platform/core/Contract.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/random/Random.h"
@@ -69,10 +70,7 @@ int BlocksManager::Chapter() const {
 
 void BlocksManager::GameStag() {
     Log::Info("BlockManager!");
-    if (!LevelDesign::Instance()) {
-        Log::Error("BlocksManager: null LevelDesign!!");
-        return;
-    }
+    TV_FAIL_NULL(LevelDesign::Instance(), "BlocksManager: null LevelDesign!!");
     const int perChapter = RunState::Of(*this).level;
     const int currentLevel = GameData::Instance().USER_CURRENT_LEVEL;
     stage = LevelDesign::Instance()->SpawnerStageUnit(currentLevel, perChapter);
@@ -199,10 +197,7 @@ int BlocksManager::HeadHeight() const {
 
 GameObject* BlocksManager::NewBlock(Vector3 pos) {
     GameObject* prefab = BlockPrefab01.Get();
-    if (!prefab) {
-        Log::Error("BlocksManager: null BlockPrefab01!!");
-        return nullptr;
-    }
+    TV_FAIL_NULL_V(prefab, nullptr, "BlocksManager: null BlockPrefab01!!");
     GameObject* block = gameObject()->scene().Instantiate(*prefab, pos, Quaternion::Identity(), &transform());
     block->transform().SetLocalScale(prefab->transform().localScale() * BlockDeltaSize);
     if (auto* renderer = block->GetComponent<SpriteRenderer>()) {
@@ -393,10 +388,7 @@ GameObject* BlocksManager::SpawnBarrier02() {
     }
     SimpleBoxPositions.push_back(pos);
     GameObject* barrier = Barrier02Pool.NextGameObject(pos.xy());
-    if (!barrier) {
-        Log::Error("BlocksManager: null BlockPrefab02!!");
-        return nullptr;
-    }
+    TV_FAIL_NULL_V(barrier, nullptr, "BlocksManager: null BlockPrefab02!!");
     if (const GameObject* prefab = BlockPrefab02.Get()) {
         barrier->transform().SetLocalScale(prefab->transform().localScale() * BlockDeltaSize);
     }

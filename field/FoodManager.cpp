@@ -1,6 +1,7 @@
 #include "field/FoodManager.h"
 
 #include "field/FoodBehavior.h"
+#include "platform/core/Contract.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider2D.h"
@@ -64,10 +65,7 @@ GameObjectPool* FoodManager::PoolFor(std::string_view tag) {
 
 void FoodManager::GameStag() {
     Log::Info("FOODManager");
-    if (!LevelDesign::Instance()) {
-        Log::Error("FoodManager: null LevelDesign!!");
-        return;
-    }
+    TV_FAIL_NULL(LevelDesign::Instance(), "FoodManager: null LevelDesign!!");
     const int perChapter = RunState::Of(*this).level;
     stage = LevelDesign::Instance()->SpawnerStageUnit(GameData::Instance().USER_CURRENT_LEVEL, perChapter);
     foodAppearanceFrequency = stage.FoodAppearanceFrequency;

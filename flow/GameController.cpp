@@ -425,17 +425,11 @@ void GameController::SetGameover() {
 
 void GameController::SetScoreText(int score, Transform* parent, int index) {
     GameObject* source = ScoreTextObj.Get();
-    if (!source) {
-        Log::Error("null ScoreTextObj!!");
-        return;
-    }
+    TV_FAIL_NULL(source, "null ScoreTextObj!!");
     GameObject* copy = gameObject()->scene().Instantiate(*source, parent);
     copy->transform().SetLocalScale(copy->transform().localScale() * ScoreSize);
     Text* text = copy->GetComponent<Text>();
-    if (!text) {
-        Log::Error("null ScoreText on the score template!!");
-        return;
-    }
+    TV_FAIL_NULL(text, "null ScoreText on the score template!!");
     const UIManager* ui = UIManager::Instance();
     auto colour = [ui](size_t entry) {
         return ui && entry < ui->Colors.size() ? ui->Colors[entry].color : Color::White();

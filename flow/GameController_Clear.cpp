@@ -7,6 +7,7 @@
 #include "field/Obstacles.h"
 #include "flow/GameController.h"
 #include "lobby/UIManager.h"
+#include "platform/core/Contract.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -300,10 +301,7 @@ void GameController::ClearCourseObjects(bool beyondGoalOnly) {
     float goalY = 0.0f;
     if (beyondGoalOnly) {
         GameObject* line = TrFinishLine.Get();
-        if (!line) {
-            Log::Error("null TrFinishLine!!");
-            return;
-        }
+        TV_FAIL_NULL(line, "null TrFinishLine!!");
         goalY = line->transform().position().y;
     }
     auto beyond = [&](GameObject* o, float margin) {

@@ -1,5 +1,6 @@
 #include "server/ServerLink.h"
 
+#include "platform/core/Contract.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/Preferences.h"
@@ -82,10 +83,7 @@ void ServerLink::SendMenuRequests() {
         return;
     }
     APIManager* api = APIManager::Instance();
-    if (!api) {
-        Log::Error("ServerLink: null APIManager!!");
-        return;
-    }
+    TV_FAIL_NULL(api, "ServerLink: null APIManager!!");
     if (Preferences::GetInt("CallSimCityList") == 1) {
         api->APICalls_Config();
     } else {

@@ -1,5 +1,6 @@
 #include "snake/SnakeMovement.h"
 
+#include "platform/core/Contract.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
@@ -482,10 +483,7 @@ void SnakeMovement::SetFireBall() {
     if (!h || RunState::Of(*this).gameState != GameState::GAME) {
         return;
     }
-    if (!prefab) {
-        Log::Error("SnakeMovement: null FireBallPrefab!!");
-        return;
-    }
+    TV_FAIL_NULL(prefab, "SnakeMovement: null FireBallPrefab!!");
     Transform* muzzle = h->transform().GetChild(1);
     const Vector3 at = muzzle ? muzzle->position() : h->transform().position();
     GameObject* ball = gameObject()->scene().Instantiate(*prefab, {at.x, at.y, 0.0f}, Quaternion::Identity());

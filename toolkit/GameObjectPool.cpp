@@ -1,5 +1,6 @@
 #include "toolkit/GameObjectPool.h"
 
+#include "platform/core/Contract.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider2D.h"
@@ -13,10 +14,7 @@ GameObjectPool::GameObjectPool(GameObject* initSpawnObj, Transform* parentNode)
 
 GameObject* GameObjectPool::AddGameObject() {
     GameObject* source = spawnObj.Get();
-    if (!source) {
-        Log::Error("GameObjectPool: null spawnObj!!");
-        return nullptr;
-    }
+    TV_FAIL_NULL_V(source, nullptr, "GameObjectPool: null spawnObj!!");
     Transform* under = parent ? &parent->transform() : nullptr;
     GameObject* member = source->scene().Instantiate(*source, under);
     member->SetName(source->tag() + std::to_string(pool.size() + 1));

@@ -4,6 +4,7 @@
 // is process-wide: a fresh scene starts with no instances.
 #pragma once
 
+#include "platform/core/Contract.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 
@@ -23,10 +24,9 @@ public:
 
     // Makes instance the instance of its object's scene; a later Set replaces it.
     static void Set(T& instance) {
+        // Set is called from the instance's own callbacks, when it is attached to its object.
         GameObject* owner = instance.gameObject();
-        if (!owner) {
-            return;
-        }
+        TV_ASSERT(owner != nullptr);
         owner->scene().template GetSystem<SceneInstance>().instance_ = &instance;
     }
 

@@ -10,27 +10,17 @@ namespace tv::sdl {
 
 OffscreenRenderer::OffscreenRenderer(int width, int height, const SceneRendererDef& def)
     : width_(std::max(width, 1)), height_(std::max(height, 1)) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32));
     if (!surface_) {
         Log::Error(std::string("Offscreen: no surface: ") + SDL_GetError());
         return;
     }
-    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
     if (!renderer_) {
         Log::Error(std::string("Offscreen: no software renderer: ") + SDL_GetError());
         return;
     }
-    scene_ = std::make_unique<SceneRenderer>(renderer_, def);
-}
-
-OffscreenRenderer::~OffscreenRenderer() {
-    scene_.reset();
-    if (renderer_) {
-        SDL_DestroyRenderer(renderer_);
-    }
-    if (surface_) {
-        SDL_FreeSurface(surface_);
-    }
+    scene_ = std::make_unique<SceneRenderer>(renderer_.get(), def);
 }
 
 void OffscreenRenderer::Draw(Scene& scene) {
@@ -39,7 +29,7 @@ void OffscreenRenderer::Draw(Scene& scene) {
     }
     Screen::SetResolution(width_, height_);
     scene_->Draw(scene);
-    SDL_RenderFlush(renderer_);
+    SDL_RenderFlush(renderer_.get());
 }
 
 uint32_t OffscreenRenderer::Pixel(int x, int y) const {
@@ -56,7 +46,7 @@ bool OffscreenRenderer::SavePng(const std::string& path) const {
     if (!surface_) {
         return false;
     }
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
+    if (IMG_SavePNG(surface_.get(), path.c_str()) != 0) {
         Log::Error("Screenshot not written to " + path + ": " + IMG_GetError());
         return false;
     }

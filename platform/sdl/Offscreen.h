@@ -3,6 +3,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/sdl/SceneRenderer.h"
+#include "platform/sdl/SdlHandles.h"
 
 #include <SDL.h>
 #include <memory>
@@ -15,7 +16,6 @@ namespace tv::sdl {
 class OffscreenRenderer {
 public:
     OffscreenRenderer(int width, int height, const SceneRendererDef& def = {});
-    ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
@@ -34,8 +34,9 @@ public:
 private:
     int width_;
     int height_;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    SurfaceHandle surface_;
+    RendererHandle renderer_;
+    // Declared last: it draws through the renderer, so it goes first.
     std::unique_ptr<SceneRenderer> scene_;
 };
 

@@ -14,13 +14,11 @@ SdlVibration::SdlVibration() {
     }
     subsystem_ = true;
     for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
-        SDL_Haptic* h = SDL_HapticOpen(i);
-        if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
-            haptic_ = h;
+        HapticHandle h(SDL_HapticOpen(i));
+        if (h && SDL_HapticRumbleSupported(h.get()) == SDL_TRUE && SDL_HapticRumbleInit(h.get()) == 0) {
+            haptic_ = std::move(h);
             Log::Info(std::string("Vibration: using ") +
                       (SDL_HapticName(i) ? SDL_HapticName(i) : "haptic device"));
-        } else if (h) {
-            SDL_HapticClose(h);
         }
     }
     if (!haptic_) {
@@ -29,9 +27,7 @@ SdlVibration::SdlVibration() {
 }
 
 SdlVibration::~SdlVibration() {
-    if (haptic_) {
-        SDL_HapticClose(haptic_);
-    }
+    haptic_.reset();
     if (subsystem_) {
         SDL_QuitSubSystem(SDL_INIT_HAPTIC);
     }
@@ -43,7 +39,7 @@ void SdlVibration::Vibrate(int milliseconds) {
         return;
     }
     ++count_;
-    if (haptic_ && SDL_HapticRumblePlay(haptic_, 0.75f, static_cast<Uint32>(milliseconds)) == 0) {
+    if (haptic_ && SDL_HapticRumblePlay(haptic_.get(), 0.75f, static_cast<Uint32>(milliseconds)) == 0) {
         Log::Info("Vibration: " + std::to_string(milliseconds) + " ms");
         return;
     }

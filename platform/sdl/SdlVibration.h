@@ -1,6 +1,7 @@
 // The vibration service on the desktop: a haptic device or game controller's rumble when present.
 #pragma once
 
+#include "platform/sdl/SdlHandles.h"
 #include "platform/services/VibrationService.h"
 
 #include <SDL.h>
@@ -21,7 +22,7 @@ public:
     int count() const { return count_; }
 
 private:
-    SDL_Haptic* haptic_ = nullptr;
+    HapticHandle haptic_;
     bool subsystem_ = false;
     int count_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Screen.h"
+#include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/SdlInput.h"
 
 #include <SDL.h>
@@ -31,9 +32,10 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
     }
     const int height = options.height > 0 ? options.height : DefaultHeight();
     const int width = std::max(180, height * 9 / 16);
-    SDL_Window* window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    WindowHandle windowHandle(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                               SDL_WINDOWPOS_CENTERED, width, height,
+                                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    SDL_Window* window = windowHandle.get();
     if (!window) {
         Log::Error(std::string("Window: not created: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -41,15 +43,16 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
     }
     SDL_SetWindowMinimumSize(window, 180, 320);
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
-    if (!renderer) {
+    RendererHandle rendererHandle(SDL_CreateRenderer(window, -1, flags));
+    if (!rendererHandle) {
         Log::Info(std::string("Window: no accelerated renderer (") + SDL_GetError() +
                   "), drawing in software");
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        rendererHandle.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
     }
+    SDL_Renderer* renderer = rendererHandle.get();
     if (!renderer) {
         Log::Error(std::string("Window: no renderer: ") + SDL_GetError());
-        SDL_DestroyWindow(window);
+        windowHandle.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
@@ -184,8 +187,9 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
         }
         scene.SetRenderHook({});
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    // Renderer before window, both before the video subsystem stops.
+    rendererHandle.reset();
+    windowHandle.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 0;
 }

@@ -104,9 +104,8 @@ TextRenderer::~TextRenderer() {
             SDL_DestroyTexture(entry.image.outline);
         }
     }
-    for (auto& [size, font] : fonts_) {
-        TTF_CloseFont(font);
-    }
+    // Fonts close before the library stops.
+    fonts_.clear();
     if (ownsTtf_) {
         TTF_Quit();
     }
@@ -115,7 +114,7 @@ TextRenderer::~TextRenderer() {
 TTF_Font* TextRenderer::FontAt(int pointSize) {
     auto it = fonts_.find(pointSize);
     if (it != fonts_.end()) {
-        return it->second;
+        return it->second.get();
     }
     TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), pointSize);
     if (!font) {
@@ -123,7 +122,7 @@ TTF_Font* TextRenderer::FontAt(int pointSize) {
         return nullptr;
     }
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    fonts_[pointSize] = font;
+    fonts_[pointSize].reset(font);
     return font;
 }
 
@@ -172,20 +171,18 @@ const TextImage& TextRenderer::Get(std::string_view text, float pixelHeight, flo
     };
     Entry entry;
     entry.lastUsed = frame_;
-    if (SDL_Surface* surface = render()) {
-        entry.image.fill = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (SurfaceHandle surface{render()}) {
+        entry.image.fill = SDL_CreateTextureFromSurface(renderer_, surface.get());
         entry.image.width = surface->w;
         entry.image.height = surface->h;
-        SDL_FreeSurface(surface);
     } else {
         Log::Error(std::string("Text not rendered: ") + TTF_GetError());
     }
     if (outline > 0) {
         TTF_SetFontOutline(font, outline);
-        if (SDL_Surface* surface = render()) {
-            entry.image.outline = SDL_CreateTextureFromSurface(renderer_, surface);
+        if (SurfaceHandle surface{render()}) {
+            entry.image.outline = SDL_CreateTextureFromSurface(renderer_, surface.get());
             entry.image.outlinePx = outline;
-            SDL_FreeSurface(surface);
         }
         TTF_SetFontOutline(font, 0);
     }

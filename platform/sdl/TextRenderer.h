@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/sdl/SdlHandles.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -74,7 +75,7 @@ private:
     bool ready_ = false;
     bool ownsTtf_ = false;
     float heightPerPoint_ = 1.0f; // line height in pixels per point of size
-    std::unordered_map<int, TTF_Font*> fonts_;
+    std::unordered_map<int, FontHandle> fonts_;
     std::map<Key, Entry> cache_;
     uint64_t frame_ = 0;
     TextImage empty_;
