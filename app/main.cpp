@@ -28,6 +28,7 @@
 #if TURREVANE_SCREENSHOTS
 #include "app/DebugOverlayView.h"
 #include "app/art/ArtRecipes.h"
+#include "app/icons/IconRecipe.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/prefs/WindowPlacement.h"
 #include "platform/sdl/Offscreen.h"
@@ -312,8 +313,11 @@ int RunWindowed(const Options& o, char** argv) {
             overlay.SetVisible(scene, true);
         }
         const std::filesystem::path placementFile = session->profile() / tv::kWindowPlacementFile;
+        const tv::sdl::PixelImage icon = tv::sdl::Rasterize(
+            tv::art::IconRecipe(tv::sdl::RecipeBook::Shared()), 64.0f / tv::art::kIconSide);
         tv::sdl::WindowOptions window;
         window.seconds = o.seconds.value_or(0.0);
+        window.icon = &icon;
         window.placement = tv::LoadWindowPlacement(placementFile);
         window.onPlacement = [&placementFile](const tv::WindowPlacement& placement) {
             tv::SaveWindowPlacement(placementFile, placement);

@@ -71,6 +71,15 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
         return 1;
     }
     SDL_SetWindowMinimumSize(window, kMinWidth, kMinHeight);
+    if (options.icon && options.icon->width > 0) {
+        auto* pixels = const_cast<uint8_t*>(options.icon->rgba.data());
+        if (SDL_Surface* icon =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels, options.icon->width, options.icon->height, 32,
+                                                   options.icon->width * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     // The windowed place, kept while full screen so leaving it (or the next start) returns there.
     WindowPlacement windowed{0, 0, width, height, false};
     SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
@@ -81,6 +90,7 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
             return;
         }
         fullscreen = on;
+        Log::Info(on ? "Window: full screen" : "Window: windowed");
     };
     auto noteWindowed = [&]() {
         const Uint32 state = SDL_GetWindowFlags(window);

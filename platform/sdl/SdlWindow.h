@@ -15,6 +15,8 @@ namespace tv::sdl {
 // How the window opens and runs.
 struct WindowOptions {
     std::string title = "Turrevane";
+    // The window's icon for the task bar and the title; null keeps the system's.
+    const PixelImage* icon = nullptr;
     // Window height in screen points; 0 picks 85 percent of the display's usable height. The width
     // follows at 9:16.
     int height = 0;
