@@ -38,15 +38,9 @@ std::vector<std::string> Split(std::string_view text, char separator) {
 
 } // namespace
 
-LocalizeManager::~LocalizeManager() {
-    if (instance == this) {
-        instance = nullptr;
-    }
-}
-
 LocalizeManager* LocalizeManager::Instance() {
-    if (instance) {
-        return instance;
+    if (LocalizeManager* set = SceneInstance<LocalizeManager>::Get()) {
+        return set;
     }
     Scene* scene = Scene::Current();
     if (!scene) {
@@ -60,22 +54,14 @@ LocalizeManager* LocalizeManager::Instance() {
 }
 
 void LocalizeManager::Awake() {
-    if (!instance) {
-        instance = this;
+    if (!SceneInstance<LocalizeManager>::Get()) {
+        SceneInstance<LocalizeManager>::Set(*this);
     }
-    // The scene has just loaded: components of an earlier scene are gone.
-    ClearComponentList();
     if (localizeAsset.empty()) {
         localizeAsset = defaultAsset;
     }
     SelectStartupLocale();
     LoadLocalizeText();
-}
-
-void LocalizeManager::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
-    }
 }
 
 Locale LocalizeManager::LocaleOfSystemLanguage(SystemLanguage language) {
@@ -187,24 +173,34 @@ std::string LocalizeManager::GetString(std::string_view key) const {
 }
 
 void LocalizeManager::AddComponent(LocalizeComponent* component) {
-    if (component) {
-        mComponentList.emplace_back(component);
+    LocalizeManager* manager = Instance();
+    if (component && manager) {
+        manager->mComponentList.emplace_back(component);
     }
 }
 
 void LocalizeManager::RemoveComponent(LocalizeComponent* component) {
-    std::erase_if(mComponentList, [component](const Ref<LocalizeComponent>& entry) {
-        return entry.Get() == component || !entry;
-    });
+    // Never makes a manager: a component may go while its scene is torn down.
+    if (LocalizeManager* manager = SceneInstance<LocalizeManager>::Get()) {
+        std::erase_if(manager->mComponentList, [component](const Ref<LocalizeComponent>& entry) {
+            return entry.Get() == component || !entry;
+        });
+    }
 }
 
 void LocalizeManager::ClearComponentList() {
-    mComponentList.clear();
+    if (LocalizeManager* manager = SceneInstance<LocalizeManager>::Get()) {
+        manager->mComponentList.clear();
+    }
 }
 
 void LocalizeManager::RefreshComponent() {
+    LocalizeManager* manager = SceneInstance<LocalizeManager>::Get();
+    if (!manager) {
+        return;
+    }
     // A fill may register or remove components; walk a copy.
-    const std::vector<Ref<LocalizeComponent>> components = mComponentList;
+    const std::vector<Ref<LocalizeComponent>> components = manager->mComponentList;
     for (const Ref<LocalizeComponent>& entry : components) {
         if (LocalizeComponent* component = entry.Get()) {
             component->InitializeComponent("");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/SceneInstance.h"
 
 #include <functional>
 #include <string>
@@ -23,9 +24,8 @@ enum class Locale { KR = 0, EN, CN, JA, VI, ES, RU, FR, AR, TH, DE, MAX };
 
 class LocalizeManager : public Behaviour {
 public:
-    static inline LocalizeManager* instance = nullptr;
-    // Every registered component, in registration order.
-    static inline std::vector<Ref<LocalizeComponent>> mComponentList;
+    // Every component registered with this scene's manager, in registration order.
+    std::vector<Ref<LocalizeComponent>> mComponentList;
     // The current Locale as an integer; KR until start-up picks one.
     static inline int SelectedLocale_ = 0;
 
@@ -42,15 +42,14 @@ public:
 
     LocalizeManager() = default;
     LocalizeManager(const LocalizeManager&) = default;
-    ~LocalizeManager() override;
+    ~LocalizeManager() override = default;
 
-    // The shared manager: the one set, else one found in the current scene, else a new object
+    // The scene's manager: the one set, else one found in the current scene, else a new object
     // "LocalizeManager" with a manager (empty table) in the current scene; null without a scene.
     static LocalizeManager* Instance();
 
     // Becomes the instance, picks the locale from "Language" or the system language, reads the table.
     void Awake() override;
-    void OnDestroy() override;
 
     // The string of the selected locale; "TEXT=" and the key, logged, for a key the table lacks. A row
     // without a string for the locale gives its English one (logged), else its first.

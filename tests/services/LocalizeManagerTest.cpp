@@ -214,7 +214,7 @@ TEST_F(LocalizeFixture, LabelsFillOnStartAndFollowTheLanguage) {
     // A destroyed label leaves the list and is not refilled.
     scene_->DestroyImmediate(play->gameObject());
     LocalizeManager::RefreshComponent();
-    EXPECT_EQ(LocalizeManager::mComponentList.size(), 1u);
+    EXPECT_EQ(LocalizeManager::Instance()->mComponentList.size(), 1u);
     EXPECT_TRUE(errors_.empty());
 }
 
