@@ -204,7 +204,9 @@ TEST(HeadlessRun, TheLocalProfileKeepsOneAccountAcrossRuns) {
     fs::remove_all(dir);
 }
 
-TEST(HeadlessRun, AFailedOrCancelledSignInShowsTheToastAndQuitsThreeSecondsLater) {
+// What only the process shows of a failed sign-in (the scene's side is ServerSceneTest's): its exit
+// status, and the toast and the quit in the trace.
+TEST(HeadlessRun, AFailedOrCancelledSignInExitsWithStatusFourAfterTheToastAndTheQuit) {
     for (const char* how : {"fail", "cancel"}) {
         GameRun run = RunGame(std::string("--headless --seconds 10 --signin ") + how);
         EXPECT_EQ(run.exitCode, 4) << how;
@@ -217,9 +219,6 @@ TEST(HeadlessRun, AFailedOrCancelledSignInShowsTheToastAndQuitsThreeSecondsLater
         EXPECT_NEAR(quits[0].at("t").get<double>() - toasts[0].at("t").get<double>(), 3.0, 0.05);
         EXPECT_TRUE(Events(run, "request").empty());
     }
-    GameRun korean = RunGame("--headless --seconds 10 --signin cancel --lang ko");
-    ASSERT_EQ(Events(korean, "toast").size(), 1u);
-    EXPECT_EQ(Events(korean, "toast")[0].at("text"), "구글플레이게임을 활성화 하세요!");
 }
 
 TEST(HeadlessRun, AnUnsteeredStageRunLosesEveryPartOnTheBlocksWithTheScoreRising) {

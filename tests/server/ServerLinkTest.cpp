@@ -20,25 +20,6 @@ protected:
     ServerLink* AddLink() { return holder->AddComponent<ServerLink>(); }
 };
 
-TEST_F(ServerLinkTest, AFailedOrCancelledSignInShowsTheToastAndQuitsThreeSecondsLater) {
-    for (const char* status : {"Failed", "Canceled"}) {
-        targets.calls.clear();
-        ResetServices();
-        ScriptSignIn(status, "someone");
-        GameObject* object = scene.CreateGameObject("Link");
-        object->AddComponent<ServerLink>();
-        RunFor(0.5);
-        EXPECT_TRUE(targets.Called("Message:Please Check Google Play Games Login")) << status;
-        EXPECT_TRUE(targets.Called("Loading_Stop")) << status;
-        EXPECT_FALSE(data().GOOGLE_PLAY);
-        EXPECT_FALSE(QuitRequested());
-        RunFor(3.0);
-        EXPECT_TRUE(QuitRequested()) << status;
-        EXPECT_EQ(server.count(), 0u);
-        scene.DestroyImmediate(object);
-    }
-}
-
 TEST_F(ServerLinkTest, SignInEntersTheLobbyAndTheFirstEntrySendsTheConfiguration) {
     ScriptSignIn("Success", "local-abc");
     server.Reply("game_config", R"({"result":"SUCCESS","simcity":[{"level":10,"open_type":1}]})");

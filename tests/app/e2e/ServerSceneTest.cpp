@@ -62,7 +62,7 @@ protected:
     }
 
     // Sets the run up as the executable does and builds the scene; its first frame signs in.
-    void Start(const std::string& signIn = {}) {
+    void Start(const std::string& signIn = {}, const std::string& language = "en") {
         GameData::ResetForTests();
         SessionOptions options;
         options.profile = dir / "profile";
@@ -70,7 +70,7 @@ protected:
         options.economyFile = dir / "economy.json";
         options.player = kPlayer;
         options.signIn = signIn;
-        options.language = "en";
+        options.language = language;
         std::string error;
         session = GameSession::Open(options, error);
         ASSERT_TRUE(session) << error;
@@ -300,12 +300,23 @@ TEST_F(ServerSceneTest, WithNoBeadLeftPlayIsRefusedWithoutARequestAndWorksAfterA
     EXPECT_EQ(ServerBeads(), 0);
 }
 
+// The one home of the failed sign-in, from the games service's answer to the quit request: the
+// toast in the player's language, the loading indicator gone, nothing sent, no account, and the
+// quit three seconds later.
 TEST_F(ServerSceneTest, AFailedOrCancelledSignInShowsTheToastAndQuitsThreeSecondsLater) {
-    for (const char* signIn : {"fail", "cancel"}) {
-        SCOPED_TRACE(signIn);
-        Start(signIn);
+    struct Case {
+        const char* signIn;
+        const char* language;
+        const char* toast;
+    };
+    for (const Case& c : {Case{"fail", "en", "Please Check Google Play Games Login"},
+                          Case{"cancel", "en", "Please Check Google Play Games Login"},
+                          Case{"cancel", "ko", "구글플레이게임을 활성화 하세요!"}}) {
+        SCOPED_TRACE(std::string(c.signIn) + " " + c.language);
+        Start(c.signIn, c.language);
         runner->RunFor(0.5);
-        EXPECT_TRUE(Toasted("Please Check Google Play Games Login"));
+        EXPECT_TRUE(Toasted(c.toast));
+        EXPECT_FALSE(game.controller->GameObject_Loading->activeSelf()) << "the loading indicator stops";
         EXPECT_FALSE(GameData::Instance().GOOGLE_PLAY);
         EXPECT_TRUE(notes.empty()) << "nothing reaches the server";
         EXPECT_FALSE(runner->IsButtonInteractive("PlayButton"));
