@@ -380,6 +380,17 @@ std::string LoadStageTableAsset(const std::string& assetsDir) {
 
 namespace {
 
+// A pop-up over parent: a dim cover that takes every press (cover, returned through the last
+// argument) and a panel of the given size in its middle, whose transform is returned.
+Transform* DimmedPanel(Scene& scene, const std::string& coverName, const std::string& panelName,
+                       Transform* parent, Vector2 size, GameObject*& cover) {
+    cover = Stretch(scene, coverName, parent);
+    cover->AddComponent<Image>()->sprite = "ui_dim";
+    GameObject* panel = UiNode(scene, panelName, &cover->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, size);
+    panel->AddComponent<Image>()->sprite = "ui_panel";
+    return &panel->transform();
+}
+
 // What the assembly steps share: the scene, the inactive root the managers hang under, the
 // handles made so far and the objects one step makes for a later one to wire.
 struct Assembly {
@@ -443,7 +454,6 @@ void BuildCamera(Assembly& a) {
     Transform* root = a.root;
     GameController* gc = a.gc;
     GameScene& out = a.out;
-    // Camera.
     GameObject* cameraObject = scene.CreateGameObject("Main Camera", root);
     cameraObject->SetTag(std::string(tags::MainCamera));
     cameraObject->transform().SetPosition(scene::kCameraStart);
@@ -466,7 +476,6 @@ void BuildBackground(Assembly& a) {
     Transform* root = a.root;
     GameController* gc = a.gc;
     GameObject* cameraObject = a.cameraObject;
-    // Background: three tiles that leapfrog up behind the camera.
     GameObject* bgObject = scene.CreateGameObject("BGImageManager", root);
     BGImageManager* bg = bgObject->AddComponent<BGImageManager>();
     for (int i = 0; i < scene::kBackgroundTiles; ++i) {
@@ -517,7 +526,6 @@ void BuildSnake(Assembly& a) {
     GameScene& out = a.out;
     CameraMovement* follow = a.follow;
     BGImageManager* bg = a.bg;
-    // Snake.
     GameObject* bodyTemplate = BuildBodyTemplate(scene);
     out.bodyTemplate = bodyTemplate;
     GameObject* snakeObject = scene.CreateGameObject("Snake", root);
@@ -560,7 +568,6 @@ void BuildSpawners(Assembly& a) {
     Transform* root = a.root;
     GameController* gc = a.gc;
     SnakeMovement* snake = a.snake;
-    // Spawners (their spawning comes with the course).
     GameObject* blocksObject = scene.CreateGameObject("BlocksManager", root);
     BlocksManager* blocks = blocksObject->AddComponent<BlocksManager>();
     blocks->SM = snake;
@@ -580,7 +587,6 @@ void BuildGoal(Assembly& a) {
     GameController* gc = a.gc;
     GameScene& out = a.out;
     SnakeMovement* snake = a.snake;
-    // Goal line, finish point and the clearing trigger before the goal.
     GameObject* finishLine = scene.CreateGameObject("FinishLine", root);
     auto* lineSprite = finishLine->AddComponent<SpriteRenderer>();
     lineSprite->sprite = "goal_line";
@@ -613,7 +619,6 @@ void BuildLayers(Assembly& a) {
     Scene& scene = a.scene;
     Transform* root = a.root;
     GameController* gc = a.gc;
-    // Screen layers.
     GameObject* canvasObject = scene.CreateGameObject("Canvas", root);
     RectTransform::Ensure(*canvasObject);
     canvasObject->AddComponent<Canvas>();
@@ -832,12 +837,8 @@ void BuildLobbyPopUps(Assembly& a) {
     Transform* menuT = a.menuT;
     // The quit confirmation sits on the lobby layer, so it never shows or takes presses over play.
     // A dim cover under it keeps the lobby from taking presses while it asks.
-    GameObject* exitMenu = Stretch(scene, "TrExitMenu", menuT);
-    exitMenu->AddComponent<Image>()->sprite = "ui_dim";
-    GameObject* exitPanel =
-        UiNode(scene, "ExitPanel", &exitMenu->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {860, 620});
-    exitPanel->AddComponent<Image>()->sprite = "ui_panel";
-    Transform* exitPanelT = &exitPanel->transform();
+    GameObject* exitMenu = nullptr;
+    Transform* exitPanelT = DimmedPanel(scene, "TrExitMenu", "ExitPanel", menuT, {860, 620}, exitMenu);
     Localized(UiText(scene, "ExitText", exitPanelT, {0.5f, 0.72f}, {780, 200}, {}, 52, "Quit the game?"),
               "exit_message");
     Button* exitConfirm = UiButton(scene, "ExitConfirmButton", exitPanelT, {0.27f, 0.24f}, {360, 150}, {},
@@ -853,17 +854,14 @@ void BuildLobbyPopUps(Assembly& a) {
 
     // The server-check pop-up: the server refused the start-up or is under maintenance. Play stays
     // shut until the retry has read the account.
-    GameObject* serverPopUp = Stretch(scene, "TrServerPopUp", menuT);
-    serverPopUp->AddComponent<Image>()->sprite = "ui_dim";
-    GameObject* serverPanel =
-        UiNode(scene, "ServerPanel", &serverPopUp->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 680});
-    serverPanel->AddComponent<Image>()->sprite = "ui_panel";
-    Text* serverText =
-        Localized(UiText(scene, "ServerPopupText", &serverPanel->transform(), {0.5f, 0.68f}, {820, 300}, {},
-                         42, "The game server is not available right now.\nPlease try again."),
-                  "server_check_message");
-    Button* serverRetry = UiButton(scene, "ServerRetryButton", &serverPanel->transform(), {0.5f, 0.22f},
-                                   {480, 150}, {}, "RETRY", "ui_button_play");
+    GameObject* serverPopUp = nullptr;
+    Transform* serverPanel =
+        DimmedPanel(scene, "TrServerPopUp", "ServerPanel", menuT, {900, 680}, serverPopUp);
+    Text* serverText = Localized(UiText(scene, "ServerPopupText", serverPanel, {0.5f, 0.68f}, {820, 300}, {},
+                                        42, "The game server is not available right now.\nPlease try again."),
+                                 "server_check_message");
+    Button* serverRetry = UiButton(scene, "ServerRetryButton", serverPanel, {0.5f, 0.22f}, {480, 150}, {},
+                                   "RETRY", "ui_button_play");
     Localized(ButtonLabel(serverRetry), "btn_server_retry");
     serverPopUp->SetActive(false);
 
@@ -893,7 +891,6 @@ void BuildLobbyManagers(Assembly& a) {
     GameObject* serverPopUp = a.serverPopUp;
     Text* serverText = a.serverText;
     Button* serverRetry = a.serverRetry;
-    // Lobby controller and toasts.
     GameObject* uiObject = scene.CreateGameObject("UIManager", root);
     UIManager* ui = uiObject->AddComponent<UIManager>();
     ui->TrGameLoading = loading;

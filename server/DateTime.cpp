@@ -22,7 +22,7 @@ int DaysInMonth(int y, int m) {
 }
 
 // Days from 0001-01-01 to the given date (proleptic Gregorian calendar).
-int64_t DaysFromCivil(int y, int m, int d) {
+constexpr int64_t DaysFromCivil(int y, int m, int d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const int64_t yoe = y - era * 400;
@@ -43,7 +43,7 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-const int64_t kEpochDay = DaysFromCivil(1, 1, 1);
+constexpr int64_t kEpochDay = DaysFromCivil(1, 1, 1);
 
 // Reads exactly `count` digits at pos.
 bool ReadDigits(std::string_view text, size_t& pos, size_t count, int& out) {
