@@ -184,6 +184,8 @@ void EmitAnimator::Land(int index, bool down) {
         gameObject()->scene().Instantiate(*effect, coin->transform().position(), Quaternion::Identity(),
                                           &transform());
     }
+    // The tracks still running (the spin, a curve a frame behind the scale) would pull it back.
+    GameObjectExtension::KillTween(coin);
     coin->transform().SetLocalPosition({0.0f, down ? -kParkDistance : kParkDistance, 0.0f});
 }
 
