@@ -1,5 +1,6 @@
 #include "app/GameScene.h"
 
+#include "app/RewardEffects.h"
 #include "app/SceneValues.h"
 #include "field/BGImageManager.h"
 #include "field/BlocksManager.h"
@@ -719,6 +720,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     toastPanel->SetActive(false);
     toasts->TrToast = toastPanel;
     out.toasts = toasts;
+    out.rewards = BuildRewardEffects(scene, *canvas, *root, *ui, *snake);
 
     if (def.connectToServer) {
         out.api = scene.CreateGameObject("APIManager", root)->AddComponent<APIManager>();

@@ -51,6 +51,7 @@ public:
     void OnGameLoading();
     void HideGameLoading();
     void UpdateReviveCostText();
+    // Every gold readout shows money: one on screen counts up to a larger sum, as plain digits.
     void SetGoldMoneyText(int money);
     void InputLobbyMessageType(int type);
     void UpdateLobbyMessage();
@@ -67,6 +68,9 @@ public:
     std::vector<ColorName> Colors;
     DetailShop_TYPE DetailType = DetailShop_TYPE::FOOD_5;
     Ref<GameObject> TrGameLoading;
+    // Coin-flight points: 0 the lobby gold counter, 1 a point below it, 2 the clear screen's gold
+    // counter, 3 where the clear pop-up's coins start.
+    std::vector<Ref<GameObject>> TrCoinEffectPos;
     // Coin-flight start points, one per castle building.
     std::vector<Ref<GameObject>> TrSimCoinEffect;
     Ref<Text> ReviveCostText;

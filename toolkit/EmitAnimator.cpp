@@ -47,8 +47,8 @@ Coroutine MakeCoins(Ref<GameObject> emitObj, Ref<GameObject> trCoins, Transform*
 
 } // namespace
 
-float FloatRange::Sample() const {
-    return Random::Range(min, max);
+float FloatRange::Sample(RandomSource& source) const {
+    return RandomDraw::Range(source, min, max);
 }
 
 // ---- EmitAnimator ----
@@ -117,12 +117,12 @@ void EmitAnimator::Play(bool isDown, RewardType type) {
         if (!coin) {
             continue;
         }
-        const Vector2 scatter = Random::insideUnitCircle() * spreadSize;
+        const Vector2 scatter = RandomDraw::InsideUnitCircle(random_) * spreadSize;
         const int index = static_cast<int>(i);
         // A coin still in flight from the last shower starts over.
         GameObjectExtension::KillTween(coin);
         if (aniType == EmitType::SPREAD) {
-            const float t = spreadTime.Sample();
+            const float t = spreadTime.Sample(random_);
             if (hasFrom) {
                 coin->transform().SetPosition(from);
             }
@@ -136,7 +136,7 @@ void EmitAnimator::Play(bool isDown, RewardType type) {
                 }
             });
             GameObjectExtension::AddTween(
-                coin, {new TweenRotate(0.0f, 0.0f, rotateAngle.Sample(), kSpreadSpinTime),
+                coin, {new TweenRotate(0.0f, 0.0f, rotateAngle.Sample(random_), kSpreadSpinTime),
                        new TweenMoveTo(Vector3(scatter), t, &Tween::easeInOutSine),
                        (new TweenDelay(0.8f * t))
                            ->Next({new TweenMove(target, moveTime, &Tween::easeInSine), shrink})});
@@ -162,8 +162,8 @@ void EmitAnimator::Play(bool isDown, RewardType type) {
                               ->Next((new TweenScale(Vector3::One(), moveTime * 0.5f, &Tween::easeOutCubic))
                                          ->Next(shrink));
             GameObjectExtension::AddTween(
-                coin, (new TweenDelay(holdTime.Sample()))
-                          ->Next({new TweenRotate(0.0f, 0.0f, rotateAngle.Sample(), moveTime),
+                coin, (new TweenDelay(holdTime.Sample(random_)))
+                          ->Next({new TweenRotate(0.0f, 0.0f, rotateAngle.Sample(random_), moveTime),
                                   new TweenBezier(target, mid, moveTime), grow}));
         }
     }
@@ -246,7 +246,7 @@ void EmitAnimator2::Play(float x, float y) {
     coin->transform().SetPosition(start);
     coin->transform().SetLocalScale(Vector3::One());
     Ref<GameObject> flying(coin);
-    auto* spin = new TweenRotate(0.0f, 0.0f, rotateAngle.Sample(), moveTime);
+    auto* spin = new TweenRotate(0.0f, 0.0f, rotateAngle.Sample(random_), moveTime);
     spin->EndEvent([flying] {
         if (GameObject* c = flying.Get()) {
             c->SetActive(false);

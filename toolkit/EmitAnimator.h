@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/Behaviour.h"
+#include "platform/random/RandomSource.h"
 
 #include <vector>
 
@@ -17,11 +18,12 @@ enum class RewardType { SIMCITY_COIN = 0, GAMECLEAR_COIN = 1, DOUBLE_REWARD_COIN
 struct FloatRange {
     float min = 0.0f;
     float max = 0.0f;
-    float Sample() const;
+    float Sample(RandomSource& source) const;
 };
 
 // Scatters Counter coins at once and flies them to a target. The coins are made once, parked far out
-// of sight, and reused by every shower.
+// of sight, and reused by every shower. Scatter, timing and spin come from the emitter's own generator,
+// so a shower never shifts the draws a seeded run makes for its course.
 class EmitAnimator : public Behaviour {
 public:
     // Where parked coins wait, straight up (or down after a shower towards a point below).
@@ -74,6 +76,7 @@ private:
     Vector3 LocalToWorldOffset(Vector3 local) const;
 
     bool pooled_ = false;
+    Pcg32 random_{0x5EED};
 };
 
 // Flies one idle coin per call along a straight path to the clear screen's gold counter.
@@ -105,6 +108,7 @@ public:
 private:
     Coroutine Pooling();
     bool pooled_ = false;
+    Pcg32 random_{0xC01};
 };
 
 } // namespace tv

@@ -148,6 +148,7 @@ TEST_F(ClearFlow, AGameLogThatCannotBeSentOffersARetryAndTheLobbyAndPaysNothing)
     EXPECT_EQ(GameData::Instance().USER_CURRENT_LEVEL, 4);
 
     // A retry fails the same way and leaves the gold alone again.
+    runner->RunFor(0.5); // the pop-up has popped in
     ASSERT_TRUE(runner->PressButton("RetrySaveButton"));
     EXPECT_TRUE(gc().TrClearFailed->activeSelf());
     EXPECT_EQ(GameData::Instance().USER_GOLD, 300);
@@ -202,6 +203,7 @@ TEST_F(ClearFlow, ThePopUpShowsWhatTheServerPaidWhenItPaidLessThanTheTally) {
     // The server paid its cap of 200 and replied with its gold.
     GameData::Instance().USER_GOLD = 300;
     gc().SetEnableGameClear();
+    runner->RunFor(1.5); // the sum counts up
     EXPECT_EQ(gc().SocreSumText->text, "+200");
     EXPECT_EQ(gc().AdMoneyText->text, "+400");
     EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, "300");

@@ -82,7 +82,8 @@ TEST_F(Emitters, ASpreadShowerScattersFliesToTheTargetAndParksItsCoinsForTheNext
         EXPECT_EQ(c->transform().position(), castle->transform().position())
             << "every coin starts at the castle";
     }
-    RunFor(0.5f);
+    // Before the earliest flight (0.8 of the shortest scatter time), coins stand within the scatter.
+    RunFor(0.35f);
     float spread = 0.0f;
     for (const auto& c : e->tempObj) {
         spread =
@@ -90,7 +91,7 @@ TEST_F(Emitters, ASpreadShowerScattersFliesToTheTargetAndParksItsCoinsForTheNext
     }
     EXPECT_GT(spread, 0.5f);
     EXPECT_LE(spread, 3.5f + 1e-3f);
-    RunFor(2.0f);
+    RunFor(2.2f);
     EXPECT_EQ(Parked(e->tempObj, 1.0f), 10) << "landed coins are parked up";
     EXPECT_FALSE(effect->activeSelf());
 
