@@ -124,7 +124,7 @@ RewardEffector* BuildRewardEffects(Scene& scene, Transform& canvas, Transform& m
     ui.GoldMoneyText.push_back(hud.text);
     ui.GoldMoneyText.push_back(onClear.text);
     GameObject* below = Node(scene, "LobbyGoldBelow", menu, scene::kLobbyGoldBelowAnchor, {10.0f, 10.0f});
-    // Where the clear pop-up's gold line stands once the pop-up is fully in.
+    // Where the clear pop-up's tail picture stands once the pop-up is fully in.
     GameObject* clearStart =
         Node(scene, "ClearCoinStart", clear, {0.5f, 0.5f}, {10.0f, 10.0f}, scene::kClearCoinStart);
     ui.TrCoinEffectPos = {lobby.icon, below, onClear.icon, clearStart};

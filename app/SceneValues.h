@@ -175,8 +175,9 @@ inline constexpr Vector2 kLobbyGoldBelowAnchor{0.8f, 0.84f};
 // In play and on the clear screen the readout sits in the HUD strip's right half, under the stage
 // number, at the same place on both layers, so clear coins land where the clear screen's counter is.
 inline constexpr Vector2 kPlayGoldAnchor{0.8f, 0.918f};
-// The clear pop-up's gold line, relative to the screen's centre once the pop-up is fully in.
-inline constexpr Vector2 kClearCoinStart{270.0f, -75.0f};
+// The clear pop-up's tail picture, relative to the screen's centre once the pop-up is fully in: the
+// counted tail bursts into coins there and they fly to the counter, leaving the sum line in view.
+inline constexpr Vector2 kClearCoinStart{0.0f, 315.0f};
 // Coins are 84 units across and turn on their edge 12 times a second.
 inline constexpr Vector2 kCoinSize{84.0f, 84.0f};
 inline constexpr float kCoinSpinFps = 12.0f;
