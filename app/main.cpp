@@ -60,6 +60,8 @@ constexpr int kExitSignInFailed = 4;
 // The size a screenshot is drawn at.
 constexpr int kShotWidth = 540;
 constexpr int kShotHeight = 960;
+// Parts --reach-goal adds at the start of play, so its clear counts a tail of six into gold.
+constexpr int kReachGoalExtraParts = 6;
 
 struct Options {
     bool headless = false;
@@ -84,23 +86,25 @@ struct Options {
 };
 
 void Usage() {
-    std::cerr << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
-                 "       opens the game's window (the mouse is the finger, Escape is back)\n"
-                 "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
-                 "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
-                 "                 [--lobby | --back | --reach-goal]\n"
-                 "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
-                 "                 [--assets DIR]\n"
-                 "  --server URL   play against this game server (http:// or https://); without it the\n"
-                 "                 reference server runs in-process with its database in the profile\n"
-                 "  --player ID    sign in as this account id; otherwise the profile's own account\n"
-                 "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
-                 "  --lobby        stay in the lobby instead of pressing play\n"
-                 "  --back         stay in the lobby and press the back key once it is live\n"
-                 "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
-                 "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
-                 "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
-                 "             4 quit after a failed or cancelled sign-in\n";
+    std::cerr
+        << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
+           "       opens the game's window (the mouse is the finger, Escape is back)\n"
+           "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
+           "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
+           "                 [--lobby | --back | --reach-goal]\n"
+           "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
+           "                 [--assets DIR]\n"
+           "  --server URL   play against this game server (http:// or https://); without it the\n"
+           "                 reference server runs in-process with its database in the profile\n"
+           "  --player ID    sign in as this account id; otherwise the profile's own account\n"
+           "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
+           "  --lobby        stay in the lobby instead of pressing play\n"
+           "  --back         stay in the lobby and press the back key once it is live\n"
+           "  --reach-goal   a short course in god mode with a tail of ten parts, so the unsteered run\n"
+           "                 reaches the goal and the clear counts six parts into gold\n"
+           "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
+           "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
+           "             4 quit after a failed or cancelled sign-in\n";
 }
 
 template <class T>
@@ -379,6 +383,7 @@ int RunHeadless(const Options& o, char** argv) {
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
         bool pressed = false;
         bool backPressed = false;
+        bool tailGiven = false;
         size_t toastsTraced = 0;
         while (runner.framesRun() < budget) {
             if (!o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
@@ -390,6 +395,13 @@ int RunHeadless(const Options& o, char** argv) {
             }
             if (o.reachGoal && game.snake && tv::GameController::gameState == tv::GameState::GAME) {
                 game.snake->isPowerUpSpeed = true;
+                // A tail for the clear to count into gold: nothing is eaten on the way up.
+                if (!tailGiven) {
+                    for (int i = 0; i < kReachGoalExtraParts; ++i) {
+                        game.snake->AddBodyPart();
+                    }
+                    tailGiven = true;
+                }
             }
             runner.RunFrames(1);
             if (game.toasts) {
