@@ -86,25 +86,24 @@ struct Options {
 };
 
 void Usage() {
-    std::cerr
-        << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
-           "       opens the game's window (the mouse is the finger, Escape is back)\n"
-           "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
-           "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
-           "                 [--lobby | --back | --reach-goal]\n"
-           "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
-           "                 [--assets DIR]\n"
-           "  --server URL   play against this game server (http:// or https://); without it the\n"
-           "                 reference server runs in-process with its database in the profile\n"
-           "  --player ID    sign in as this account id; otherwise the profile's own account\n"
-           "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
-           "  --lobby        stay in the lobby instead of pressing play\n"
-           "  --back         stay in the lobby and press the back key once it is live\n"
-           "  --reach-goal   a short course in god mode with a tail of ten parts, so the unsteered run\n"
-           "                 reaches the goal and the clear counts six parts into gold\n"
-           "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
-           "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
-           "             4 quit after a failed or cancelled sign-in\n";
+    std::cerr << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
+                 "       opens the game's window (the mouse is the finger, Escape is back)\n"
+                 "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
+                 "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
+                 "                 [--lobby | --back | --reach-goal]\n"
+                 "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
+                 "                 [--assets DIR]\n"
+                 "  --server URL   play against this game server (http:// or https://); without it the\n"
+                 "                 reference server runs in-process with its database in the profile\n"
+                 "  --player ID    sign in as this account id; otherwise the profile's own account\n"
+                 "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
+                 "  --lobby        stay in the lobby instead of pressing play\n"
+                 "  --back         stay in the lobby and press the back key once it is live\n"
+                 "  --reach-goal   a short course in god mode with six extra parts, so the unsteered\n"
+                 "                 run reaches the goal and its clear counts a tail into gold\n"
+                 "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
+                 "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
+                 "             4 quit after a failed or cancelled sign-in\n";
 }
 
 template <class T>
