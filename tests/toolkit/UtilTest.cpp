@@ -211,6 +211,28 @@ TEST_F(Waits, TheTimeAndThePredicateCombineAsTheirNamesSay) {
     }
 }
 
+TEST_F(Waits, AnAsyncOperatorReportsProgressEachFrameAndCompletesOnce) {
+    struct Loading {
+        int framesLeft = 3;
+        bool IsDone() const { return framesLeft <= 0; }
+        float progress() const { return 1.0f - static_cast<float>(framesLeft) / 3.0f; }
+    };
+    Scene fresh;
+    auto* owner = fresh.CreateGameObject("owner")->AddComponent<Waiter>();
+    Loading op;
+    std::vector<float> seen;
+    int completed = 0;
+    Extension::AsyncOperator<Loading>(
+        *owner, op, [&](float p) { seen.push_back(p); }, [&](const Loading&) { ++completed; });
+    for (int i = 0; i < 6; ++i) {
+        --op.framesLeft;
+        fresh.Tick(kFrame);
+    }
+    EXPECT_EQ(seen.size(), 3u) << "one report before the first wait and one a frame until done";
+    EXPECT_FLOAT_EQ(seen.front(), 0.0f);
+    EXPECT_EQ(completed, 1);
+}
+
 TEST(Extension, ShowHideAndLookUpsToleratesMissingThings) {
     Scene scene;
     GameObject* o = scene.CreateGameObject("o");
