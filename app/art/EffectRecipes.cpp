@@ -58,16 +58,6 @@ void AddCoinEffects(RecipeBook& book) {
         r.Circle({128, 128}, 40, Color::Hex(0xFFFFFF, 0.55f));
         book.Add(std::move(r));
     }
-    // A sparkle that opens and fades, for where coins land.
-    for (int f = 0; f < 3; ++f) {
-        SpriteRecipe r = New("fx_sparkle_" + std::to_string(f), 128, 128);
-        const float open = 0.45f + 0.3f * static_cast<float>(f);
-        const float alpha = 1.0f - 0.3f * static_cast<float>(f);
-        r.Star({64, 64}, 60 * open, 9 * open, 4, Color(1.0f, 0.97f, 0.75f, alpha));
-        r.Star({64, 64}, 34 * open, 6 * open, 4, Color(1, 1, 1, alpha), 45.0f);
-        r.Circle({64, 64}, 10 * open, Color(1, 1, 1, alpha));
-        book.Add(std::move(r));
-    }
     {
         // The back of a gold readout: a soft dark pill with a gold edge.
         SpriteRecipe r = New("ui_gold_pill", 360, 96);

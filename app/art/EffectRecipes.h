@@ -1,5 +1,5 @@
-// The coin-shower look: spinning coin frames, the glow where a shower starts, sparkles and the gold
-// readout's pill.
+// The coin-shower look: spinning coin frames, the glow where a shower starts and the gold readout's
+// pill.
 #pragma once
 
 #include "platform/sdl/SpriteRecipe.h"
@@ -7,7 +7,7 @@
 namespace tv::art {
 
 // Names: coin_spin_0..3 (a coin turning on its edge), fx_coin_glow (a shower's start glow),
-// fx_sparkle_0..2 (a sparkle that opens and fades), ui_gold_pill (the back of a gold readout).
+// ui_gold_pill (the back of a gold readout).
 void AddCoinEffects(sdl::RecipeBook& book);
 
 } // namespace tv::art
