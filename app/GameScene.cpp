@@ -1,5 +1,6 @@
 #include "app/GameScene.h"
 
+#include "app/RewardEffects.h"
 #include "app/SceneValues.h"
 #include "app/sound/SoundRecipes.h"
 #include "field/AutoDestroy.h"
@@ -920,6 +921,7 @@ void BuildLobbyManagers(Assembly& a) {
     toastPanel->SetActive(false);
     toasts->TrToast = toastPanel;
     out.toasts = toasts;
+    out.rewards = BuildRewardEffects(scene, *canvas, *root, *ui, *a.snake);
 
     a.ui = ui;
 }
