@@ -395,6 +395,37 @@ Transform* DimmedPanel(Scene& scene, const std::string& coverName, const std::st
 // What the assembly steps share: the scene, the inactive root the managers hang under, the
 // handles made so far and the objects one step makes for a later one to wire.
 struct Assembly {
+    // The stage table, the localisation table and the sounds.
+    void BuildManagers(const GameSceneDef& def);
+    // The main camera and its follow.
+    void BuildCamera();
+    // Background: tiles that leapfrog up behind the camera, with the decorated themes' walls.
+    void BuildBackground();
+    // The snake, its body-part template, its parts label and hit effect.
+    void BuildSnake();
+    // The block and the food spawners.
+    void BuildSpawners();
+    // The goal line, the finish point and the clearing trigger before the goal.
+    void BuildGoal();
+    // The canvas and its screen layers.
+    void BuildLayers();
+    // The lobby layer: level, scores, stage marks, gold and the play button.
+    void BuildLobbyLayer();
+    // The play layer: score, progress bar and stage numbers.
+    void BuildPlayLayer();
+    // The game-over pop-up: revive by ad or gold, and retry.
+    void BuildGameOverPopUp();
+    // The clear pop-up: stage, tally lines, its buttons, and the retry after a failed game log.
+    void BuildClearPopUp();
+    // The loading covers of the game and of the lobby.
+    void BuildLoading();
+    // The quit confirmation and the server-check pop-up on the lobby layer, and the floating score template.
+    void BuildLobbyPopUps();
+    // The lobby controller and the toasts.
+    void BuildLobbyManagers();
+    // The reply targets, and with a server the request layer and the sign-in link.
+    void BuildServerLink(const GameSceneDef& def);
+
     Scene& scene;
     Transform* root;
     GameScene& out;
@@ -420,11 +451,7 @@ struct Assembly {
     UIManager* ui = nullptr;
 };
 
-// The stage table, the localisation table and the sounds.
-void BuildManagers(Assembly& a, const GameSceneDef& def) {
-    Scene& scene = a.scene;
-    Transform* root = a.root;
-    GameScene& out = a.out;
+void Assembly::BuildManagers(const GameSceneDef& def) {
     GameObject* designObject = scene.CreateGameObject("LevelDesign", root);
     LevelDesign* design = designObject->AddComponent<LevelDesign>();
     SizeStageTables(*design, def.stageTable);
@@ -449,36 +476,23 @@ void BuildManagers(Assembly& a, const GameSceneDef& def) {
     sound::BuildSoundObjects(*soundObject, AudioClipRegistry::Shared());
 }
 
-// The main camera and its follow.
-void BuildCamera(Assembly& a) {
-    Scene& scene = a.scene;
-    Transform* root = a.root;
-    GameController* gc = a.gc;
-    GameScene& out = a.out;
-    GameObject* cameraObject = scene.CreateGameObject("Main Camera", root);
+void Assembly::BuildCamera() {
+    cameraObject = scene.CreateGameObject("Main Camera", root);
     cameraObject->SetTag(std::string(tags::MainCamera));
     cameraObject->transform().SetPosition(scene::kCameraStart);
     Camera* camera = cameraObject->AddComponent<Camera>();
     camera->orthographicSize = scene::kOrthographicSize;
     camera->backgroundColor = scene::kCameraBackground;
     cameraObject->AddComponent<CameraResolution>();
-    CameraMovement* follow = cameraObject->AddComponent<CameraMovement>();
+    follow = cameraObject->AddComponent<CameraMovement>();
     out.camera = camera;
     out.cameraMovement = follow;
     gc->CM = follow;
-
-    a.cameraObject = cameraObject;
-    a.follow = follow;
 }
 
-// Background: tiles that leapfrog up behind the camera, with the decorated themes' walls.
-void BuildBackground(Assembly& a) {
-    Scene& scene = a.scene;
-    Transform* root = a.root;
-    GameController* gc = a.gc;
-    GameObject* cameraObject = a.cameraObject;
+void Assembly::BuildBackground() {
     GameObject* bgObject = scene.CreateGameObject("BGImageManager", root);
-    BGImageManager* bg = bgObject->AddComponent<BGImageManager>();
+    bg = bgObject->AddComponent<BGImageManager>();
     for (int i = 0; i < scene::kBackgroundTiles; ++i) {
         GameObject* tile = scene.CreateGameObject("BGImage" + std::to_string(i), &bgObject->transform());
         tile->transform().SetPosition(
@@ -515,22 +529,13 @@ void BuildBackground(Assembly& a) {
     }
     bg->cameraTr = cameraObject;
     gc->BGIM = bg;
-
-    a.bg = bg;
 }
 
-// The snake, its body-part template, its parts label and hit effect.
-void BuildSnake(Assembly& a) {
-    Scene& scene = a.scene;
-    Transform* root = a.root;
-    GameController* gc = a.gc;
-    GameScene& out = a.out;
-    CameraMovement* follow = a.follow;
-    BGImageManager* bg = a.bg;
+void Assembly::BuildSnake() {
     GameObject* bodyTemplate = BuildBodyTemplate(scene);
     out.bodyTemplate = bodyTemplate;
     GameObject* snakeObject = scene.CreateGameObject("Snake", root);
-    SnakeMovement* snake = snakeObject->AddComponent<SnakeMovement>();
+    snake = snakeObject->AddComponent<SnakeMovement>();
     snake->BodyPrefab = bodyTemplate;
     snake->FireBallPrefab = BuildFireBallTemplate(scene);
     snake->LerpTimeX = scene::kLerpTimeX;
@@ -559,16 +564,9 @@ void BuildSnake(Assembly& a) {
     bg->SM = snake;
     gc->SM = snake;
     out.snake = snake;
-
-    a.snake = snake;
 }
 
-// The block and the food spawners.
-void BuildSpawners(Assembly& a) {
-    Scene& scene = a.scene;
-    Transform* root = a.root;
-    GameController* gc = a.gc;
-    SnakeMovement* snake = a.snake;
+void Assembly::BuildSpawners() {
     GameObject* blocksObject = scene.CreateGameObject("BlocksManager", root);
     BlocksManager* blocks = blocksObject->AddComponent<BlocksManager>();
     blocks->SM = snake;
@@ -581,13 +579,7 @@ void BuildSpawners(Assembly& a) {
     gc->FM = food;
 }
 
-// The goal line, the finish point and the clearing trigger before the goal.
-void BuildGoal(Assembly& a) {
-    Scene& scene = a.scene;
-    Transform* root = a.root;
-    GameController* gc = a.gc;
-    GameScene& out = a.out;
-    SnakeMovement* snake = a.snake;
+void Assembly::BuildGoal() {
     GameObject* finishLine = scene.CreateGameObject("FinishLine", root);
     auto* lineSprite = finishLine->AddComponent<SpriteRenderer>();
     lineSprite->sprite = "goal_line";
@@ -615,40 +607,26 @@ void BuildGoal(Assembly& a) {
     out.deleteObj = deleteObj;
 }
 
-// The canvas and its screen layers.
-void BuildLayers(Assembly& a) {
-    Scene& scene = a.scene;
-    Transform* root = a.root;
-    GameController* gc = a.gc;
+void Assembly::BuildLayers() {
     GameObject* canvasObject = scene.CreateGameObject("Canvas", root);
     RectTransform::Ensure(*canvasObject);
     canvasObject->AddComponent<Canvas>();
-    Transform* canvas = &canvasObject->transform();
+    canvas = &canvasObject->transform();
 
-    CanvasGroup* menu = Layer(scene, "MENU_CG", canvas, true);
-    CanvasGroup* game = Layer(scene, "GAME_CG", canvas, false);
-    CanvasGroup* over = Layer(scene, "GAMEOVER_CG", canvas, false);
-    CanvasGroup* clear = Layer(scene, "GAMECLEAR_CG", canvas, false);
+    menu = Layer(scene, "MENU_CG", canvas, true);
+    game = Layer(scene, "GAME_CG", canvas, false);
+    over = Layer(scene, "GAMEOVER_CG", canvas, false);
+    clear = Layer(scene, "GAMECLEAR_CG", canvas, false);
     gc->MENU_CG = menu;
     gc->GAME_CG = game;
     gc->GAMEOVER_CG = over;
     gc->GAMECLEAR_CG = clear;
     gc->SKIN_SHOP_CG = Layer(scene, "SKIN_SHOP_CG", canvas, false);
     gc->LUCKY_WHEEL_CG = Layer(scene, "LUCKY_WHEEL_CG", canvas, false);
-
-    a.canvas = canvas;
-    a.menu = menu;
-    a.game = game;
-    a.over = over;
-    a.clear = clear;
 }
 
-// The lobby layer: level, scores, stage marks, gold and the play button.
-void BuildLobbyLayer(Assembly& a) {
-    Scene& scene = a.scene;
-    GameController* gc = a.gc;
-    CanvasGroup* menu = a.menu;
-    Transform* menuT = &menu->transform();
+void Assembly::BuildLobbyLayer() {
+    menuT = &menu->transform();
     // The readouts stack above the snake's parts label, which floats over the head at about 0.68 of
     // the screen height in the lobby.
     gc->LevelText = UiText(scene, "LevelText", menuT, {0.5f, 0.835f}, {600, 90}, {}, 64, "Lv. 1");
@@ -666,23 +644,16 @@ void BuildLobbyLayer(Assembly& a) {
         markImage->raycastTarget = false;
     }
     gc->LevelBarGroups = levelBar;
-    Text* goldText = UiText(scene, "GoldMoneyText", menuT, {0.8f, 0.95f}, {360, 70}, {}, 48, "0");
+    goldText = UiText(scene, "GoldMoneyText", menuT, {0.8f, 0.95f}, {360, 70}, {}, 48, "0");
     Button* play =
         UiButton(scene, "PlayButton", menuT, {0.5f, 0.17f}, {520, 170}, {}, "PLAY", "ui_button_play");
     Localized(ButtonLabel(play), "btn_play");
     play->interactable = false;
-    play->onClick.AddListener([gc] { gc->BtnToPlay(); });
+    play->onClick.AddListener([gc = gc] { gc->BtnToPlay(); });
     gc->StartButton = play;
-
-    a.menuT = menuT;
-    a.goldText = goldText;
 }
 
-// The play layer: score, progress bar and stage numbers.
-void BuildPlayLayer(Assembly& a) {
-    Scene& scene = a.scene;
-    GameController* gc = a.gc;
-    CanvasGroup* game = a.game;
+void Assembly::BuildPlayLayer() {
     Transform* gameT = &game->transform();
     // A soft strip behind the readouts keeps them legible while blocks scroll under the top edge.
     Image* hudStrip = UiNode(scene, "HudStrip", gameT, {0.0f, 0.895f}, {1.0f, 1.0f})->AddComponent<Image>();
@@ -705,12 +676,7 @@ void BuildPlayLayer(Assembly& a) {
     gc->TextStage[1] = UiText(scene, "StageTo", gameT, {0.84f, 0.97f}, {120, 60}, {}, 40, "2");
 }
 
-// The game-over pop-up: revive by ad or gold, and retry.
-void BuildGameOverPopUp(Assembly& a) {
-    Scene& scene = a.scene;
-    GameController* gc = a.gc;
-    CanvasGroup* over = a.over;
-    SnakeMovement* snake = a.snake;
+void Assembly::BuildGameOverPopUp() {
     Transform* overT = &over->transform();
     // A dim cover keeps the title and the buttons readable over the blocks, and the title sits below
     // the height where the snake's parts label stops.
@@ -724,23 +690,16 @@ void BuildGameOverPopUp(Assembly& a) {
     Localized(ButtonLabel(revive), "btn_revive_ad");
     gc->ReviveButton = revive;
     snake->ReviveOffer = revive->gameObject();
-    Button* gold =
-        UiButton(scene, "GoldButton", overT, {0.5f, 0.35f}, {520, 150}, {}, "REVIVE", "ui_button_gold");
+    gold = UiButton(scene, "GoldButton", overT, {0.5f, 0.35f}, {520, 150}, {}, "REVIVE", "ui_button_gold");
     Localized(ButtonLabel(gold), "btn_revive_gold");
     gc->GoldButton = gold;
     Button* restart =
         UiButton(scene, "RestartButton", overT, {0.5f, 0.2f}, {520, 150}, {}, "RETRY", "ui_button");
     Localized(ButtonLabel(restart), "btn_retry");
-    restart->onClick.AddListener([gc] { gc->SetReStart(); });
-
-    a.gold = gold;
+    restart->onClick.AddListener([gc = gc] { gc->SetReStart(); });
 }
 
-// The clear pop-up: stage, tally lines, its buttons, and the retry after a failed game log.
-void BuildClearPopUp(Assembly& a) {
-    Scene& scene = a.scene;
-    GameController* gc = a.gc;
-    CanvasGroup* clear = a.clear;
+void Assembly::BuildClearPopUp() {
     Transform* clearT = &clear->transform();
     Image* clearDim = Stretch(scene, "Dim", clearT)->AddComponent<Image>();
     clearDim->sprite = "ui_dim";
@@ -750,9 +709,9 @@ void BuildClearPopUp(Assembly& a) {
     clearContent->AddComponent<Image>()->sprite = "ui_panel";
     Localized(UiText(scene, "ClearTitle", clearBox, {0.5f, 0.9f}, {800, 140}, {}, 96, "CLEAR!"),
               "clear_title");
-    Text* clearStage = UiText(scene, "ClearStage", clearBox, {0.5f, 0.82f}, {600, 70}, {}, 52, "Lv. 1");
-    Image* clearTail = UiNode(scene, "ImageClearTail", clearBox, {0.5f, 0.71f}, {0.5f, 0.71f}, {170, 170})
-                           ->AddComponent<Image>();
+    clearStage = UiText(scene, "ClearStage", clearBox, {0.5f, 0.82f}, {600, 70}, {}, 52, "Lv. 1");
+    clearTail = UiNode(scene, "ImageClearTail", clearBox, {0.5f, 0.71f}, {0.5f, 0.71f}, {170, 170})
+                    ->AddComponent<Image>();
     clearTail->sprite = "tail_00";
     clearTail->raycastTarget = false;
     // Tally lines: what was counted on the left, the gold it paid on the right.
@@ -773,7 +732,7 @@ void BuildClearPopUp(Assembly& a) {
     Button* next = UiButton(scene, "NextButton", clearButtonsT, {0.5f, 0.78f}, {560, 150}, {}, "NEXT STAGE",
                             "ui_button_play");
     Localized(ButtonLabel(next), "btn_next");
-    next->onClick.AddListener([gc] { gc->PrepareSetGame(); });
+    next->onClick.AddListener([gc = gc] { gc->PrepareSetGame(); });
     Button* twice = UiButton(scene, "DoubleButton", clearButtonsT, {0.5f, 0.5f}, {560, 150}, {},
                              "DOUBLE (AD)", "ui_button_ad");
     Localized(ButtonLabel(twice), "btn_double");
@@ -783,7 +742,7 @@ void BuildClearPopUp(Assembly& a) {
     Button* toLobby = UiButton(scene, "ClearLobbyButton", clearButtonsT, {0.5f, 0.22f}, {560, 150}, {},
                                "LOBBY", "ui_button");
     Localized(ButtonLabel(toLobby), "btn_lobby");
-    toLobby->onClick.AddListener([gc] { gc->BtnToClearToLobby(); });
+    toLobby->onClick.AddListener([gc = gc] { gc->BtnToClearToLobby(); });
     gc->TrClearButtons = clearButtons;
 
     // After a game log the server did not take: why, a retry and the way back to the lobby.
@@ -795,26 +754,19 @@ void BuildClearPopUp(Assembly& a) {
     Button* retrySave = UiButton(scene, "RetrySaveButton", clearFailedT, {0.5f, 0.5f}, {560, 150}, {},
                                  "RETRY", "ui_button_play");
     Localized(ButtonLabel(retrySave), "btn_retry_save");
-    retrySave->onClick.AddListener([gc] { gc->BtnToRetryGameLog(); });
+    retrySave->onClick.AddListener([gc = gc] { gc->BtnToRetryGameLog(); });
     Button* failedLobby = UiButton(scene, "FailedLobbyButton", clearFailedT, {0.5f, 0.22f}, {560, 150}, {},
                                    "LOBBY", "ui_button");
     Localized(ButtonLabel(failedLobby), "btn_lobby");
-    failedLobby->onClick.AddListener([gc] { gc->BtnToClearToLobby(); });
+    failedLobby->onClick.AddListener([gc = gc] { gc->BtnToClearToLobby(); });
     clearFailed->SetActive(false);
     gc->TrClearFailed = clearFailed;
     clearContent->SetActive(false);
     gc->TrGAMECLEAR = clearContent;
-
-    a.clearStage = clearStage;
-    a.clearTail = clearTail;
 }
 
-// The loading covers of the game and of the lobby.
-void BuildLoading(Assembly& a) {
-    Scene& scene = a.scene;
-    GameController* gc = a.gc;
-    Transform* canvas = a.canvas;
-    GameObject* loading = Stretch(scene, "TrGameLoading", canvas);
+void Assembly::BuildLoading() {
+    loading = Stretch(scene, "TrGameLoading", canvas);
     loading->AddComponent<Image>()->sprite = "ui_loading";
     loading->SetActive(false);
 
@@ -827,15 +779,9 @@ void BuildLoading(Assembly& a) {
     spinner->AddComponent<Image>()->sprite = "ui_loading";
     lobbyLoading->SetActive(false);
     gc->GameObject_Loading = lobbyLoading;
-
-    a.loading = loading;
 }
 
-// The quit confirmation and the server-check pop-up on the lobby layer, and the floating score template.
-void BuildLobbyPopUps(Assembly& a) {
-    Scene& scene = a.scene;
-    GameController* gc = a.gc;
-    Transform* menuT = a.menuT;
+void Assembly::BuildLobbyPopUps() {
     // The quit confirmation sits on the lobby layer, so it never shows or takes presses over play.
     // A dim cover under it keeps the lobby from taking presses while it asks.
     GameObject* exitMenu = nullptr;
@@ -845,24 +791,24 @@ void BuildLobbyPopUps(Assembly& a) {
     Button* exitConfirm = UiButton(scene, "ExitConfirmButton", exitPanelT, {0.27f, 0.24f}, {360, 150}, {},
                                    "QUIT", "ui_button_ad");
     Localized(ButtonLabel(exitConfirm), "btn_exit_confirm");
-    exitConfirm->onClick.AddListener([gc] { gc->BtnToGameExit(); });
+    exitConfirm->onClick.AddListener([gc = gc] { gc->BtnToGameExit(); });
     Button* exitCancel = UiButton(scene, "ExitCancelButton", exitPanelT, {0.73f, 0.24f}, {360, 150}, {},
                                   "CANCEL", "ui_button");
     Localized(ButtonLabel(exitCancel), "btn_exit_cancel");
-    exitCancel->onClick.AddListener([gc] { gc->SetExitMenu(false); });
+    exitCancel->onClick.AddListener([gc = gc] { gc->SetExitMenu(false); });
     exitMenu->SetActive(false);
     gc->TrExitMenu = exitMenu;
 
     // The server-check pop-up: the server refused the start-up or is under maintenance. Play stays
     // shut until the retry has read the account.
-    GameObject* serverPopUp = nullptr;
+    serverPopUp = nullptr;
     Transform* serverPanel =
         DimmedPanel(scene, "TrServerPopUp", "ServerPanel", menuT, {900, 680}, serverPopUp);
-    Text* serverText = Localized(UiText(scene, "ServerPopupText", serverPanel, {0.5f, 0.68f}, {820, 300}, {},
-                                        42, "The game server is not available right now.\nPlease try again."),
-                                 "server_check_message");
-    Button* serverRetry = UiButton(scene, "ServerRetryButton", serverPanel, {0.5f, 0.22f}, {480, 150}, {},
-                                   "RETRY", "ui_button_play");
+    serverText = Localized(UiText(scene, "ServerPopupText", serverPanel, {0.5f, 0.68f}, {820, 300}, {}, 42,
+                                  "The game server is not available right now.\nPlease try again."),
+                           "server_check_message");
+    serverRetry = UiButton(scene, "ServerRetryButton", serverPanel, {0.5f, 0.22f}, {480, 150}, {}, "RETRY",
+                           "ui_button_play");
     Localized(ButtonLabel(serverRetry), "btn_server_retry");
     serverPopUp->SetActive(false);
 
@@ -872,28 +818,11 @@ void BuildLobbyPopUps(Assembly& a) {
     scoreTemplateText->fontSize = 52;
     scoreTemplateText->outlineWidth = 3.0f;
     gc->ScoreTextObj = scoreTemplate;
-
-    a.serverPopUp = serverPopUp;
-    a.serverText = serverText;
-    a.serverRetry = serverRetry;
 }
 
-// The lobby controller and the toasts.
-void BuildLobbyManagers(Assembly& a) {
-    Scene& scene = a.scene;
-    Transform* root = a.root;
-    GameScene& out = a.out;
-    Transform* canvas = a.canvas;
-    Text* goldText = a.goldText;
-    Button* gold = a.gold;
-    Text* clearStage = a.clearStage;
-    Image* clearTail = a.clearTail;
-    GameObject* loading = a.loading;
-    GameObject* serverPopUp = a.serverPopUp;
-    Text* serverText = a.serverText;
-    Button* serverRetry = a.serverRetry;
+void Assembly::BuildLobbyManagers() {
     GameObject* uiObject = scene.CreateGameObject("UIManager", root);
-    UIManager* ui = uiObject->AddComponent<UIManager>();
+    ui = uiObject->AddComponent<UIManager>();
     ui->TrGameLoading = loading;
     ui->GoldMoneyText.push_back(goldText);
     ui->ReviveCostText = UiText(scene, "ReviveCostText", &gold->transform(), {0.5f, 0.1f}, {300, 50}, {}, 36);
@@ -910,7 +839,7 @@ void BuildLobbyManagers(Assembly& a) {
     ui->ImageClearTail = clearTail;
     ui->TrServerPopUp = serverPopUp;
     ui->ServerPopupText = serverText;
-    serverRetry->onClick.AddListener([ui] { ui->BtnToServerRetry(); });
+    serverRetry->onClick.AddListener([ui = ui] { ui->BtnToServerRetry(); });
 
     GameObject* toastObject = scene.CreateGameObject("ToastManager", root);
     ToastManager* toasts = toastObject->AddComponent<ToastManager>();
@@ -921,17 +850,10 @@ void BuildLobbyManagers(Assembly& a) {
     toastPanel->SetActive(false);
     toasts->TrToast = toastPanel;
     out.toasts = toasts;
-    out.rewards = BuildRewardEffects(scene, *canvas, *root, *ui, *a.snake);
-
-    a.ui = ui;
+    out.rewards = BuildRewardEffects(scene, *canvas, *root, *ui, *snake);
 }
 
-// The reply targets, and with a server the request layer and the sign-in link.
-void BuildServerLink(Assembly& a, const GameSceneDef& def) {
-    Scene& scene = a.scene;
-    Transform* root = a.root;
-    GameScene& out = a.out;
-    UIManager* ui = a.ui;
+void Assembly::BuildServerLink(const GameSceneDef& def) {
     // What replies reach: the managers above.
     out.targets = scene.CreateGameObject("LinkTargets", root)->AddComponent<SceneLinkTargets>();
     if (def.connectToServer) {
@@ -971,21 +893,21 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     out.controller = gc;
     Assembly a{scene, root, out, gc};
 
-    BuildManagers(a, def);
-    BuildCamera(a);
-    BuildBackground(a);
-    BuildSnake(a);
-    BuildSpawners(a);
-    BuildGoal(a);
-    BuildLayers(a);
-    BuildLobbyLayer(a);
-    BuildPlayLayer(a);
-    BuildGameOverPopUp(a);
-    BuildClearPopUp(a);
-    BuildLoading(a);
-    BuildLobbyPopUps(a);
-    BuildLobbyManagers(a);
-    BuildServerLink(a, def);
+    a.BuildManagers(def);
+    a.BuildCamera();
+    a.BuildBackground();
+    a.BuildSnake();
+    a.BuildSpawners();
+    a.BuildGoal();
+    a.BuildLayers();
+    a.BuildLobbyLayer();
+    a.BuildPlayLayer();
+    a.BuildGameOverPopUp();
+    a.BuildClearPopUp();
+    a.BuildLoading();
+    a.BuildLobbyPopUps();
+    a.BuildLobbyManagers();
+    a.BuildServerLink(def);
     managers->AddComponent<PreferenceAutoSave>();
 
     managers->SetActive(true);
