@@ -185,6 +185,11 @@ public:
     };
     void HandleConfig(const Reply& reply);
     void HandleMyInfo(const Reply& reply);
+    // The my-info reply in parts: the update check (false when the version cannot be read), the
+    // account's fields and records (false, logged, when one is missing), then the lobby's refresh.
+    bool CheckClientVersion(const Json& body);
+    bool ReadAccount(const Json& body);
+    void RefreshLobbyAfterMyInfo();
     void HandleAdConfig(const Reply& reply);
     void HandleShopList(const Reply& reply);
     void HandleSimCityList(const Reply& reply);

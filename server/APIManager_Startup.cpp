@@ -205,30 +205,9 @@ void APIManager::HandleMyInfo(const Reply& reply) {
         return;
     }
     const Json& body = *parsed;
-    GameData& data = GameData::Instance();
-
-    // Update check.
-    const Json* version = FindKey(body, "version");
-    std::optional<std::string> serverVersion = version ? JsonToText(*version) : std::nullopt;
-    if (!serverVersion) {
-        Log::Error("[WebRequest] jObject no key!!! : version");
+    if (!CheckClientVersion(body)) {
         StartupFailed();
         return;
-    }
-    std::string clientVersion = Targets().AppVersion();
-    std::optional<bool> older = IsClientOlder(clientVersion, *serverVersion);
-    if (!older) {
-        Log::Error("[WebRequest] unreadable version : " + *serverVersion);
-        StartupFailed();
-        return;
-    }
-    Targets().SetClientVersion(JoinedVersion(clientVersion).value_or(0));
-    if (*older) {
-        Targets().Loading_Stop();
-        Targets().Message(
-            Say("게임을 업데이트 받기 위해 스토어로 이동합니다.", "Go to the store to get the game updated."),
-            2.0f);
-        Invoke("UpdateGame", 3.0f);
     }
 
     std::string result;
@@ -245,88 +224,124 @@ void APIManager::HandleMyInfo(const Reply& reply) {
         Log::Info("SUCCESS");
         Targets().AppendDebugText("\nSUCCESS");
         startupFailures_ = 0;
-        if (!SetValue(data.USER_NICKNAME, "nick", &body) || !SetValue(GameData::API_AUTHKEY, "sign", &body) ||
-            !SetValue(data.USER_SCORE, "best_score", &body) || !SetValue(data.USER_GOLD, "gold", &body) ||
-            !SetValue(data.USER_LEVEL, "level", &body) || !SetValue(data.HEAD_TYPE, "head_type", &body) ||
-            !SetValue(data.DAILY_GIFT, "day_gift_idx", &body) ||
-            !SetValue(data.DAILY_GIFT_TIME, "day_gift_time", &body)) {
+        if (!ReadAccount(body)) {
             return;
         }
-        if (data.CheckDailyGift()) {
-            data.DAILY_GIFT = data.NextGiftDay(data.DAILY_GIFT);
-        }
-
-        std::string ischeck;
-        SetValue(ischeck, "ischeck", &body);
-        if (ischeck == "on") {
-            Targets().SetSeverCheckPopUp();
-        }
-        Targets().AppendDebugText("\nSetSeverCheckPopUp");
-
-        std::optional<TICKET_TIME> times = ReadRecord<TICKET_TIME>(body);
-        if (!times) {
-            return;
-        }
-        data.GAMECREATE_TIME = times->GameCreateTime;
-        data.TICKET_TIME = times->TicketTime;
-        data.TICKET_FREE_TIME = times->TicketFreeTime;
-
-        std::optional<AD_TYPE_LIST> ads = ReadRecord<AD_TYPE_LIST>(body);
-        if (!ads) {
-            return;
-        }
-        if (ads->Units) {
-            for (const AD_UNIT& unit : *ads->Units) {
-                data.DicADList[static_cast<AD_TYPE>(unit.ad_type)] = unit.ad_count;
-            }
-        }
-        Targets().AppendDebugText("\nadTypeList");
-
-        std::optional<SimCityBuildInfo> built = ReadRecord<SimCityBuildInfo>(body);
-        if (!built) {
-            return;
-        }
-        if (built->Units) {
-            data.simCityBuildUnitList.clear();
-            for (const SimCityBuildUnit& unit : *built->Units) {
-                data.simCityBuildUnitList.push_back(unit);
-                Log::Info("simCityBuild type = " + std::to_string(unit.type) +
-                          " updatetime = " + unit.updatetime.Format("yyyy-MM-dd HH:mm:ss") +
-                          " rewardtime = " + unit.rewardtime.Format("yyyy-MM-dd HH:mm:ss"));
-            }
-        }
-        Targets().AppendDebugText("\nsimCityBuild");
-
-        std::optional<UserItemList> items = ReadRecord<UserItemList>(body);
-        if (!items) {
-            return;
-        }
-        if (items->items && !items->items->empty()) {
-            data.SetUserItem(*items->items, [this](int skin) { return Targets().IsKnownSkin(skin); });
-        }
-        Targets().AppendDebugText("\nuserItemList");
-
-        Targets().USER_DATA_UPDATE();
-        Targets().CheckSimNewIcon();
-        Targets().UpdateSkin();
-        Targets().AppendDebugText("\nUpdateSkin");
-        if (!data.DicTailList.empty()) {
-            Targets().SetInitialAmount(data.TailCount(data.HEAD_TYPE));
-        }
-        Targets().CoUpdateTicket();
-        Targets().SetStoryBtn();
-        Targets().ResetBodyParts();
-        Targets().Loading_Stop();
-        Targets().SetAccountRead();
-        if (data.USER_LEVEL == 0) {
-            Log::Info("GameData.Instance.USER_LEVEL == 0");
-            Targets().OnTutorial(false);
-        } else if (!Targets().FirstMyInfoDone()) {
-            Targets().ViewDayGiftPopup();
-        }
+        RefreshLobbyAfterMyInfo();
     }
     Targets().SetFirstMyInfoDone(true);
     DebugText += "FINISH!\n";
+}
+
+bool APIManager::CheckClientVersion(const Json& body) {
+    const Json* version = FindKey(body, "version");
+    std::optional<std::string> serverVersion = version ? JsonToText(*version) : std::nullopt;
+    if (!serverVersion) {
+        Log::Error("[WebRequest] jObject no key!!! : version");
+        return false;
+    }
+    std::string clientVersion = Targets().AppVersion();
+    std::optional<bool> older = IsClientOlder(clientVersion, *serverVersion);
+    if (!older) {
+        Log::Error("[WebRequest] unreadable version : " + *serverVersion);
+        return false;
+    }
+    Targets().SetClientVersion(JoinedVersion(clientVersion).value_or(0));
+    if (*older) {
+        Targets().Loading_Stop();
+        Targets().Message(
+            Say("게임을 업데이트 받기 위해 스토어로 이동합니다.", "Go to the store to get the game updated."),
+            2.0f);
+        Invoke("UpdateGame", 3.0f);
+    }
+    return true;
+}
+
+bool APIManager::ReadAccount(const Json& body) {
+    GameData& data = GameData::Instance();
+    if (!SetValue(data.USER_NICKNAME, "nick", &body) || !SetValue(GameData::API_AUTHKEY, "sign", &body) ||
+        !SetValue(data.USER_SCORE, "best_score", &body) || !SetValue(data.USER_GOLD, "gold", &body) ||
+        !SetValue(data.USER_LEVEL, "level", &body) || !SetValue(data.HEAD_TYPE, "head_type", &body) ||
+        !SetValue(data.DAILY_GIFT, "day_gift_idx", &body) ||
+        !SetValue(data.DAILY_GIFT_TIME, "day_gift_time", &body)) {
+        return false;
+    }
+    if (data.CheckDailyGift()) {
+        data.DAILY_GIFT = data.NextGiftDay(data.DAILY_GIFT);
+    }
+
+    std::string ischeck;
+    SetValue(ischeck, "ischeck", &body);
+    if (ischeck == "on") {
+        Targets().SetSeverCheckPopUp();
+    }
+    Targets().AppendDebugText("\nSetSeverCheckPopUp");
+
+    std::optional<TICKET_TIME> times = ReadRecord<TICKET_TIME>(body);
+    if (!times) {
+        return false;
+    }
+    data.GAMECREATE_TIME = times->GameCreateTime;
+    data.TICKET_TIME = times->TicketTime;
+    data.TICKET_FREE_TIME = times->TicketFreeTime;
+
+    std::optional<AD_TYPE_LIST> ads = ReadRecord<AD_TYPE_LIST>(body);
+    if (!ads) {
+        return false;
+    }
+    if (ads->Units) {
+        for (const AD_UNIT& unit : *ads->Units) {
+            data.DicADList[static_cast<AD_TYPE>(unit.ad_type)] = unit.ad_count;
+        }
+    }
+    Targets().AppendDebugText("\nadTypeList");
+
+    std::optional<SimCityBuildInfo> built = ReadRecord<SimCityBuildInfo>(body);
+    if (!built) {
+        return false;
+    }
+    if (built->Units) {
+        data.simCityBuildUnitList.clear();
+        for (const SimCityBuildUnit& unit : *built->Units) {
+            data.simCityBuildUnitList.push_back(unit);
+            Log::Info("simCityBuild type = " + std::to_string(unit.type) +
+                      " updatetime = " + unit.updatetime.Format("yyyy-MM-dd HH:mm:ss") +
+                      " rewardtime = " + unit.rewardtime.Format("yyyy-MM-dd HH:mm:ss"));
+        }
+    }
+    Targets().AppendDebugText("\nsimCityBuild");
+
+    std::optional<UserItemList> items = ReadRecord<UserItemList>(body);
+    if (!items) {
+        return false;
+    }
+    if (items->items && !items->items->empty()) {
+        data.SetUserItem(*items->items, [this](int skin) { return Targets().IsKnownSkin(skin); });
+    }
+    Targets().AppendDebugText("\nuserItemList");
+    return true;
+}
+
+void APIManager::RefreshLobbyAfterMyInfo() {
+    const GameData& data = GameData::Instance();
+    Targets().USER_DATA_UPDATE();
+    Targets().CheckSimNewIcon();
+    Targets().UpdateSkin();
+    Targets().AppendDebugText("\nUpdateSkin");
+    if (!data.DicTailList.empty()) {
+        Targets().SetInitialAmount(data.TailCount(data.HEAD_TYPE));
+    }
+    Targets().CoUpdateTicket();
+    Targets().SetStoryBtn();
+    Targets().ResetBodyParts();
+    Targets().Loading_Stop();
+    Targets().SetAccountRead();
+    if (data.USER_LEVEL == 0) {
+        Log::Info("GameData.Instance.USER_LEVEL == 0");
+        Targets().OnTutorial(false);
+    } else if (!Targets().FirstMyInfoDone()) {
+        Targets().ViewDayGiftPopup();
+    }
 }
 
 void APIManager::HandleAdConfig(const Reply& reply) {
