@@ -5,23 +5,25 @@
 //
 // Exit status: 0 the run ended (its time ran out, or the game quit after signing in); 1 the run could
 // not be set up (profile, assets, trace file, game server); 2 a bad command line; 3 the play button
-// never became pressable; 4 the game quit because the sign-in failed or was cancelled.
+// never became pressable; 4 the game quit because the sign-in failed or was cancelled; 5 a script's
+// expectation, wait or press failed (docs/SCRIPTING.md).
 #include "app/GameScene.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "app/sound/SoundRecipes.h"
 #include "flow/GameController.h"
 #include "lobby/ToastManager.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Screen.h"
 #include "platform/services/Services.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
-#include "snake/SnakeMovement.h"
-
-#include "app/sound/SoundRecipes.h"
-#include "platform/audio/AudioClip.h"
 #include "snake/CameraResolution.h"
+#include "snake/SnakeMovement.h"
 
 #if TURREVANE_SCREENSHOTS
 #include "app/art/ArtRecipes.h"
@@ -36,7 +38,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +61,7 @@ constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNeverPlayed = 3;
 constexpr int kExitSignInFailed = 4;
+constexpr int kExitScriptFailed = 5;
 // The size a screenshot is drawn at.
 constexpr int kShotWidth = 540;
 constexpr int kShotHeight = 960;
@@ -77,15 +82,19 @@ struct Options {
     std::string trace;
     std::string screenshot;
     std::string assets = TURREVANE_ASSETS_DIR;
+    // The parsed --script, when one was given.
+    std::optional<tv::Script> script;
 };
 
 void Usage() {
     std::cerr << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
+                 "                 [--script FILE]\n"
                  "       opens the game's window (the mouse is the finger, Escape is back)\n"
                  "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
                  "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
                  "                 [--lobby | --reach-goal]\n"
-                 "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
+                 "                 [--frames N | --seconds T | --script FILE] [--trace FILE]\n"
+                 "                 [--screenshot FILE.png]\n"
                  "                 [--assets DIR]\n"
                  "  --server URL   play against this game server (http:// or https://); without it the\n"
                  "                 reference server runs in-process with its database in the profile\n"
@@ -94,8 +103,11 @@ void Usage() {
                  "  --lobby        stay in the lobby instead of pressing play\n"
                  "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
                  "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
-                 "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
-                 "             4 quit after a failed or cancelled sign-in\n";
+                 "  --script FILE  play the commands in FILE (- for standard input) instead of pressing\n"
+                 "                 play; the run ends with the script (docs/SCRIPTING.md)\n"
+                 "exit status: 0 done, 1 set-up failed or a shot or dump not written, 2 bad arguments\n"
+                 "             or a malformed script, 3 play never pressable, 4 quit after a failed or\n"
+                 "             cancelled sign-in, 5 a script's expectation, wait or press failed\n";
 }
 
 template <class T>
@@ -113,6 +125,34 @@ std::string DefaultProfile() {
         return (std::filesystem::path(home) / ".local" / "share" / "turrevane").string();
     }
     return "turrevane-profile";
+}
+
+// Reads and parses a script file ("-" for standard input); reports what is wrong and returns nullopt.
+std::optional<tv::Script> LoadScript(std::string_view file) {
+    constexpr size_t kMaxScriptBytes = 4u << 20;
+    std::string text;
+    std::string label(file);
+    if (file == "-") {
+        label = "<stdin>";
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in{std::string(file), std::ios::binary};
+        if (!in || std::filesystem::is_directory(std::string(file))) {
+            std::cerr << "turrevane: cannot read the script " << file << "\n";
+            return std::nullopt;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (text.size() > kMaxScriptBytes) {
+        std::cerr << label << ": the script is larger than 4 MiB\n";
+        return std::nullopt;
+    }
+    tv::ScriptParse parsed = tv::ParseScript(text, label);
+    if (!parsed.ok()) {
+        std::cerr << parsed.error << "\n";
+        return std::nullopt;
+    }
+    return std::move(parsed.script);
 }
 
 // Reads the command line; reports the first bad argument and returns nullopt.
@@ -210,6 +250,15 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             std::cerr << "turrevane: this build draws no screenshots (no desktop backend)\n";
             return std::nullopt;
 #endif
+        } else if (arg == "--script") {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: --script takes a file, or - for standard input\n";
+                return std::nullopt;
+            }
+            o.script = LoadScript(v);
+            if (!o.script) {
+                return std::nullopt;
+            }
         } else if (arg == "--assets") {
             if (!value(v)) {
                 return std::nullopt;
@@ -227,6 +276,11 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
     }
     if (!o.headless && (o.frames || !o.trace.empty() || !o.screenshot.empty() || o.lobby)) {
         std::cerr << "turrevane: --frames, --trace, --screenshot and --lobby need --headless\n";
+        return std::nullopt;
+    }
+    if (o.script && o.headless && (o.frames || o.seconds || o.lobby)) {
+        std::cerr << "turrevane: a headless --script runs to its last line; leave out --frames, --seconds "
+                     "and --lobby\n";
         return std::nullopt;
     }
     if (o.profile.empty()) {
@@ -261,6 +315,40 @@ int EndRun(std::unique_ptr<tv::GameSession>& session, tv::AppRequest asked, char
     return exitCode;
 }
 
+// What a script cannot do without drawing: its shots, made at the size of --screenshot.
+tv::ScriptHooks ScriptDrawing([[maybe_unused]] tv::Scene& scene) {
+    tv::ScriptHooks hooks;
+#if TURREVANE_SCREENSHOTS
+    tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
+    hooks.shot = [&scene](const std::string& file, std::string& error) {
+        // The window keeps its own size; the shot is drawn at the size every shot has.
+        const int width = tv::Screen::width();
+        const int height = tv::Screen::height();
+        const bool ok = tv::sdl::RenderSceneToPng(scene, kShotWidth, kShotHeight, file);
+        tv::Screen::SetResolution(width, height);
+        if (!ok) {
+            error = "cannot write the screenshot " + file;
+        }
+        return ok;
+    };
+#endif
+    return hooks;
+}
+
+// The exit status of a scripted run, with its failure reported.
+int ScriptExit(const tv::ScriptRunner& script, int exitCode) {
+    switch (script.outcome()) {
+    case tv::ScriptOutcome::CheckFailed:
+        std::cerr << script.failure() << "\n";
+        return kExitScriptFailed;
+    case tv::ScriptOutcome::WriteFailed:
+        std::cerr << script.failure() << "\n";
+        return kExitRunFailed;
+    default:
+        return exitCode;
+    }
+}
+
 #if TURREVANE_SCREENSHOTS
 // The desktop game: a portrait window, the mouse as the finger, sound through the mixer.
 int RunWindowed(const Options& o, char** argv) {
@@ -293,6 +381,10 @@ int RunWindowed(const Options& o, char** argv) {
         tv::GameSceneDef def{table};
         def.connectToServer = true;
         tv::GameScene game = tv::BuildGameScene(scene, def);
+        std::optional<tv::ScriptRunner> script;
+        if (o.script) {
+            script.emplace(scene, *o.script, ScriptDrawing(scene));
+        }
 
         tv::sdl::WindowOptions window;
         window.seconds = o.seconds.value_or(0.0);
@@ -301,13 +393,24 @@ int RunWindowed(const Options& o, char** argv) {
                 tv::CameraResolution::Fit(*game.camera, width, height);
             }
         };
-        window.shouldQuit = [&asked] {
+        bool scriptEnded = false;
+        if (script) {
+            window.beforeFrame = [&script, &scriptEnded] { scriptEnded = scriptEnded || !script->Step(); };
+        }
+        window.shouldQuit = [&asked, &scriptEnded] {
             asked = tv::Services::app().request();
-            return asked != tv::AppRequest::None;
+            return asked != tv::AppRequest::None || scriptEnded;
         };
         exitCode = tv::sdl::RunWindow(scene, window) == 0 ? 0 : kExitRunFailed;
         if (asked == tv::AppRequest::Quit && !tv::GameData::Instance().GOOGLE_PLAY) {
             exitCode = kExitSignInFailed;
+        }
+        if (script && exitCode == 0) {
+            script->Abort(asked != tv::AppRequest::None ? "the game quit before the script ended"
+                                                        : "the window closed before the script ended");
+            exitCode = ScriptExit(*script, exitCode);
+            // A scripted demo ends with its script; starting again would play it again.
+            asked = asked == tv::AppRequest::Restart ? tv::AppRequest::None : asked;
         }
         tv::Services::app().ClearRequest();
     }
@@ -339,7 +442,7 @@ int RunHeadless(const Options& o, char** argv) {
     tv::AppRequest asked = tv::AppRequest::None;
     {
         tv::GameData::Instance().USER_CURRENT_LEVEL = o.stage;
-        if (!o.screenshot.empty()) {
+        if (!o.screenshot.empty() || o.script) {
             // Lay the screen out at the shot's size from the first frame.
             tv::Screen::SetResolution(kShotWidth, kShotHeight);
         }
@@ -355,13 +458,21 @@ int RunHeadless(const Options& o, char** argv) {
         if (o.reachGoal && game.controller) {
             game.controller->IsShotDistance = true;
         }
+        std::optional<tv::ScriptRunner> script;
+        if (o.script) {
+            script.emplace(scene, *o.script, ScriptDrawing(scene));
+            if (std::string refused = script->CheckRunnable(); !refused.empty()) {
+                std::cerr << refused << "\n";
+                return EndRun(session, tv::AppRequest::None, argv, kExitUsage);
+            }
+        }
         const long budget =
             o.frames ? *o.frames
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
         bool pressed = false;
         size_t toastsTraced = 0;
-        while (runner.framesRun() < budget) {
-            if (!o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
+        while (script ? script->Step() : runner.framesRun() < budget) {
+            if (!script && !o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
                 pressed = runner.PressButton("PlayButton");
             }
             if (o.reachGoal && game.snake && tv::GameController::gameState == tv::GameState::GAME) {
@@ -377,12 +488,21 @@ int RunHeadless(const Options& o, char** argv) {
             if (asked != tv::AppRequest::None) {
                 trace.AppRequest(asked == tv::AppRequest::Quit ? "quit" : "restart");
                 tv::Services::app().ClearRequest();
+                if (script) {
+                    script->Abort(asked == tv::AppRequest::Quit
+                                      ? "the game quit before the script ended"
+                                      : "the game restarted before the script ended");
+                    // Starting again would play the script again.
+                    asked = asked == tv::AppRequest::Restart ? tv::AppRequest::None : asked;
+                }
                 break;
             }
         }
         const bool signedIn = tv::GameData::Instance().GOOGLE_PLAY;
         if (asked == tv::AppRequest::Quit && !signedIn) {
             exitCode = kExitSignInFailed;
+        } else if (script) {
+            exitCode = ScriptExit(*script, exitCode);
         } else if (asked == tv::AppRequest::None && !pressed && !o.lobby) {
             tv::Log::Error("the play button never became pressable");
             exitCode = kExitNeverPlayed;
