@@ -150,7 +150,7 @@ public:
             return false;
         }
         if (*v < 0.0 || (!allowZero && *v == 0.0) || *v > kScriptMaxSeconds) {
-            error = std::string(what) + " must be " + (allowZero ? "from 0" : "above 0") + " to " +
+            error = std::string(what) + " must be " + (allowZero ? "from 0 to " : "above 0 and at most ") +
                     std::to_string(static_cast<int>(kScriptMaxSeconds)) + " seconds, not " + words_[i];
             return false;
         }

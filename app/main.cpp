@@ -335,14 +335,15 @@ tv::ScriptHooks ScriptDrawing([[maybe_unused]] tv::Scene& scene) {
     return hooks;
 }
 
-// The exit status of a scripted run, with its failure reported.
-int ScriptExit(const tv::ScriptRunner& script, int exitCode) {
+// The exit status of a scripted run; report gets its failure, which the run says last, after the
+// shut-down's own log lines.
+int ScriptExit(const tv::ScriptRunner& script, int exitCode, std::string& report) {
     switch (script.outcome()) {
     case tv::ScriptOutcome::CheckFailed:
-        std::cerr << script.failure() << "\n";
+        report = script.failure() + "\n";
         return kExitScriptFailed;
     case tv::ScriptOutcome::WriteFailed:
-        std::cerr << script.failure() << "\n";
+        report = script.failure() + "\n";
         return kExitRunFailed;
     default:
         return exitCode;
@@ -376,6 +377,7 @@ int RunWindowed(const Options& o, char** argv) {
 
     tv::AppRequest asked = tv::AppRequest::None;
     int exitCode = 0;
+    std::string report;
     {
         tv::Scene scene;
         tv::GameSceneDef def{table};
@@ -408,14 +410,16 @@ int RunWindowed(const Options& o, char** argv) {
         if (script && exitCode == 0) {
             script->Abort(asked != tv::AppRequest::None ? "the game quit before the script ended"
                                                         : "the window closed before the script ended");
-            exitCode = ScriptExit(*script, exitCode);
+            exitCode = ScriptExit(*script, exitCode, report);
             // A scripted demo ends with its script; starting again would play it again.
             asked = asked == tv::AppRequest::Restart ? tv::AppRequest::None : asked;
         }
         tv::Services::app().ClearRequest();
     }
     tv::AudioOutput::SetBackend(nullptr);
-    return EndRun(session, asked, argv, exitCode);
+    exitCode = EndRun(session, asked, argv, exitCode);
+    std::cerr << report;
+    return exitCode;
 }
 #endif
 
@@ -440,6 +444,7 @@ int RunHeadless(const Options& o, char** argv) {
 
     int exitCode = 0;
     tv::AppRequest asked = tv::AppRequest::None;
+    std::string report;
     {
         tv::GameData::Instance().USER_CURRENT_LEVEL = o.stage;
         if (!o.screenshot.empty() || o.script) {
@@ -502,7 +507,7 @@ int RunHeadless(const Options& o, char** argv) {
         if (asked == tv::AppRequest::Quit && !signedIn) {
             exitCode = kExitSignInFailed;
         } else if (script) {
-            exitCode = ScriptExit(*script, exitCode);
+            exitCode = ScriptExit(*script, exitCode, report);
         } else if (asked == tv::AppRequest::None && !pressed && !o.lobby) {
             tv::Log::Error("the play button never became pressable");
             exitCode = kExitNeverPlayed;
@@ -521,7 +526,9 @@ int RunHeadless(const Options& o, char** argv) {
         }
 #endif
     }
-    return EndRun(session, asked, argv, exitCode);
+    exitCode = EndRun(session, asked, argv, exitCode);
+    std::cerr << report;
+    return exitCode;
 }
 
 } // namespace
