@@ -278,13 +278,10 @@ Vector2 ScriptCanvasToScreen(Vector2 canvas) {
 ScriptRunner::ScriptRunner(Scene& scene, Script script, ScriptHooks hooks)
     : scene_(scene), script_(std::move(script)), hooks_(std::move(hooks)) {}
 
-std::string ScriptRunner::CheckRunnable() const {
-    if (hooks_.shot) {
-        return {};
-    }
-    for (const ScriptCommand& c : script_.commands) {
+std::string RefuseShotsWithoutDrawing(const Script& script) {
+    for (const ScriptCommand& c : script.commands) {
         if (c.op == ScriptOp::Shot) {
-            return ScriptWhere(script_, c) + ": shot: this build draws no screenshots (no desktop backend)";
+            return ScriptWhere(script, c) + ": shot: this build draws no screenshots (no desktop backend)";
         }
     }
     return {};

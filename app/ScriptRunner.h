@@ -52,6 +52,9 @@ bool IsUiVisible(const GameObject& object);
 // the game state and the player data's gold, level and beads.
 nlohmann::json DumpUi(Scene& scene);
 
+// For a build that cannot draw: "FILE:LINE: shot: ..." for the script's first shot, or empty.
+std::string RefuseShotsWithoutDrawing(const Script& script);
+
 // Screen pixels (origin bottom left) for a point of the 1080 x 1920 script canvas (origin top left).
 Vector2 ScriptCanvasToScreen(Vector2 canvas);
 
@@ -61,9 +64,6 @@ Vector2 ScriptCanvasToScreen(Vector2 canvas);
 class ScriptRunner {
 public:
     ScriptRunner(Scene& scene, Script script, ScriptHooks hooks = {});
-
-    // Refuses a script the build cannot run (a shot without drawing); empty when it can run.
-    std::string CheckRunnable() const;
 
     bool Step();
     ScriptOutcome outcome() const { return outcome_; }

@@ -12,18 +12,19 @@
 #include "app/RunTrace.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
-#include "app/sound/SoundRecipes.h"
 #include "flow/GameController.h"
 #include "lobby/ToastManager.h"
-#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Screen.h"
 #include "platform/services/Services.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
-#include "snake/CameraResolution.h"
 #include "snake/SnakeMovement.h"
+
+#include "app/sound/SoundRecipes.h"
+#include "platform/audio/AudioClip.h"
+#include "snake/CameraResolution.h"
 
 #if TURREVANE_SCREENSHOTS
 #include "app/art/ArtRecipes.h"
@@ -259,6 +260,12 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             if (!o.script) {
                 return std::nullopt;
             }
+#if !TURREVANE_SCREENSHOTS
+            if (std::string refused = tv::RefuseShotsWithoutDrawing(*o.script); !refused.empty()) {
+                std::cerr << refused << "\n";
+                return std::nullopt;
+            }
+#endif
         } else if (arg == "--assets") {
             if (!value(v)) {
                 return std::nullopt;
@@ -466,10 +473,6 @@ int RunHeadless(const Options& o, char** argv) {
         std::optional<tv::ScriptRunner> script;
         if (o.script) {
             script.emplace(scene, *o.script, ScriptDrawing(scene));
-            if (std::string refused = script->CheckRunnable(); !refused.empty()) {
-                std::cerr << refused << "\n";
-                return EndRun(session, tv::AppRequest::None, argv, kExitUsage);
-            }
         }
         const long budget =
             o.frames ? *o.frames
