@@ -8,6 +8,7 @@
 // never became pressable; 4 the game quit because the sign-in failed or was cancelled; 5 a script's
 // expectation, wait or press failed (docs/SCRIPTING.md).
 #include "app/GameScene.h"
+#include "app/EconomySettings.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
 #include "app/Script.h"
@@ -89,6 +90,9 @@ struct Options {
     std::string assets = TURREVANE_ASSETS_DIR;
     // The parsed --script, when one was given.
     std::optional<tv::Script> script;
+    // --economy-set KEY=VALUE, in order, and the changed rules written for the embedded server.
+    std::vector<std::string> economySettings;
+    std::filesystem::path economyFile;
 };
 
 void Usage() {
@@ -100,7 +104,7 @@ void Usage() {
                  "                 [--lobby | --back | --reach-goal]\n"
                  "                 [--frames N | --seconds T | --script FILE] [--trace FILE]\n"
                  "                 [--screenshot FILE.png]\n"
-                 "                 [--assets DIR]\n"
+                 "                 [--assets DIR] [--economy-set KEY=VALUE ...]\n"
                  "  --server URL   play against this game server (http:// or https://); without it the\n"
                  "                 reference server runs in-process with its database in the profile\n"
                  "  --player ID    sign in as this account id; otherwise the profile's own account\n"
@@ -111,6 +115,8 @@ void Usage() {
                  "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
                  "  --script FILE  play the commands in FILE (- for standard input) instead of pressing\n"
                  "                 play; the run ends with the script (docs/SCRIPTING.md)\n"
+                 "  --economy-set KEY=VALUE  change one rule of the embedded server's economy for this\n"
+                 "                 run, such as service.ischeck=on or new_account.free_play=false\n"
                  "exit status: 0 done, 1 set-up failed or a shot or dump not written, 2 bad arguments\n"
                  "             or a malformed script, 3 play never pressable, 4 quit after a failed or\n"
                  "             cancelled sign-in, 5 a script's expectation, wait or press failed\n";
@@ -278,6 +284,12 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
             }
 #endif
+        } else if (arg == "--economy-set") {
+            if (!value(v) || v.find('=') == std::string_view::npos || v.front() == '=') {
+                std::cerr << "turrevane: --economy-set takes KEY=VALUE, such as service.ischeck=on\n";
+                return std::nullopt;
+            }
+            o.economySettings.emplace_back(v);
         } else if (arg == "--assets") {
             if (!value(v)) {
                 return std::nullopt;
@@ -302,6 +314,11 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                      "--lobby and --back\n";
         return std::nullopt;
     }
+    if (!o.economySettings.empty() && !o.server.empty()) {
+        std::cerr << "turrevane: --economy-set changes the embedded server's rules; it does not go with "
+                     "--server\n";
+        return std::nullopt;
+    }
     if (o.profile.empty()) {
         o.profile = DefaultProfile();
     }
@@ -318,7 +335,36 @@ tv::SessionOptions SessionOptionsOf(const Options& o) {
     setup.language = o.language;
     setup.appVersion = TURREVANE_VERSION;
     setup.seed = tv::GameSession::RunSeed(o.seed, !o.headless);
+    setup.economyFile = o.economyFile;
     return setup;
+}
+
+// Writes the rules --economy-set changed to a temporary file for the embedded server; false, with
+// the reason told, when a setting does not fit the rules.
+bool WriteChangedEconomy(Options& o) {
+    if (o.economySettings.empty()) {
+        return true;
+    }
+    const std::filesystem::path changed =
+        std::filesystem::temp_directory_path() / ("turrevane-economy-" + std::to_string(::getpid()) + ".json");
+    std::string error;
+    if (!tv::WriteEconomyWithSettings(std::filesystem::path(o.assets) / "economy.json", o.economySettings, changed,
+                                      error)) {
+        std::cerr << "turrevane: --economy-set: " << error << "\n";
+        return false;
+    }
+    o.economyFile = changed;
+    return true;
+}
+
+// Opens the run's session; the embedded server reads changed rules once, so their file goes then.
+std::unique_ptr<tv::GameSession> OpenSession(const Options& o, std::string& error) {
+    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
+    if (!o.economyFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(o.economyFile, ignored);
+    }
+    return session;
 }
 
 // Saves the preferences, stops the in-process server and, when the game asked for it, starts the
@@ -378,7 +424,7 @@ int RunWindowed(const Options& o, char** argv) {
         return kExitRunFailed;
     }
     std::string error;
-    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
+    std::unique_ptr<tv::GameSession> session = OpenSession(o, error);
     if (!session) {
         std::cerr << "turrevane: " << error << "\n";
         return kExitRunFailed;
@@ -459,7 +505,7 @@ int RunHeadless(const Options& o, char** argv) {
     }
 
     std::string error;
-    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
+    std::unique_ptr<tv::GameSession> session = OpenSession(o, error);
     if (!session) {
         std::cerr << "turrevane: " << error << "\n";
         return kExitRunFailed;
@@ -562,7 +608,7 @@ int RunHeadless(const Options& o, char** argv) {
 
 int main(int argc, char** argv) {
     std::optional<Options> options = ParseArgs(argc, argv);
-    if (!options) {
+    if (!options || !WriteChangedEconomy(*options)) {
         return kExitUsage;
     }
     if (!options->headless) {
