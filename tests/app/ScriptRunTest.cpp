@@ -166,7 +166,9 @@ TEST(ScriptedGame, ReadsTheScriptFromStandardInputAndRefusesWhatItCannotRun) {
 
     for (const char* args :
          {"--headless --script no-such.script", "--headless --script in.script --seconds 3",
-          "--headless --script in.script --lobby", "--headless --script"}) {
+          "--headless --script in.script --lobby", "--headless --script",
+          "--headless --economy-set service.ischek=on", "--headless --economy-set gold",
+          "--headless --economy-set service.ischeck=on --server http://127.0.0.1:9/"}) {
         EXPECT_EQ(RunGame(dir.path(), args).exitCode, 2) << args;
     }
 }
