@@ -7,8 +7,9 @@
 // not be set up (profile, assets, trace file, game server); 2 a bad command line; 3 the play button
 // never became pressable; 4 the game quit because the sign-in failed or was cancelled; 5 a script's
 // expectation, wait or press failed (docs/SCRIPTING.md).
-#include "app/GameScene.h"
+#include "app/DebugOverlay.h"
 #include "app/EconomySettings.h"
+#include "app/GameScene.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
 #include "app/Script.h"
@@ -18,6 +19,7 @@
 #include "lobby/ToastManager.h"
 #include "lobby/UIManager.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/core/AssetPaths.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Screen.h"
@@ -26,10 +28,14 @@
 #include "server/GameData.h"
 #include "snake/CameraResolution.h"
 #include "snake/SnakeMovement.h"
+#include "turrevane/Version.h"
 
 #if TURREVANE_SCREENSHOTS
+#include "app/DebugOverlayView.h"
 #include "app/art/ArtRecipes.h"
+#include "app/icons/IconRecipe.h"
 #include "platform/audio/AudioBackend.h"
+#include "platform/prefs/WindowPlacement.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/SdlAudioBackend.h"
 #include "platform/sdl/SdlVibration.h"
@@ -37,6 +43,7 @@
 #endif
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,13 +56,6 @@
 #include <string_view>
 #include <unistd.h>
 #include <vector>
-
-#ifndef TURREVANE_ASSETS_DIR
-#define TURREVANE_ASSETS_DIR "assets"
-#endif
-#ifndef TURREVANE_VERSION
-#define TURREVANE_VERSION "1.0.0"
-#endif
 
 namespace {
 
@@ -87,7 +87,9 @@ struct Options {
     std::optional<double> seconds;
     std::string trace;
     std::string screenshot;
-    std::string assets = TURREVANE_ASSETS_DIR;
+    // Empty finds the assets beside the program (../share/turrevane).
+    std::string assets;
+    bool overlay = false;
     // The parsed --script, when one was given.
     std::optional<tv::Script> script;
     // --economy-set KEY=VALUE, in order, and the changed rules written for the embedded server.
@@ -95,31 +97,37 @@ struct Options {
     std::filesystem::path economyFile;
 };
 
-void Usage() {
-    std::cerr << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
-                 "                 [--script FILE]\n"
-                 "       opens the game's window (the mouse is the finger, Escape is back)\n"
-                 "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
-                 "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
-                 "                 [--lobby | --back | --reach-goal]\n"
-                 "                 [--frames N | --seconds T | --script FILE] [--trace FILE]\n"
-                 "                 [--screenshot FILE.png]\n"
-                 "                 [--assets DIR] [--economy-set KEY=VALUE ...]\n"
-                 "  --server URL   play against this game server (http:// or https://); without it the\n"
-                 "                 reference server runs in-process with its database in the profile\n"
-                 "  --player ID    sign in as this account id; otherwise the profile's own account\n"
-                 "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
-                 "  --lobby        stay in the lobby instead of pressing play\n"
-                 "  --back         stay in the lobby and press the back key once it is live\n"
-                 "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
-                 "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
-                 "  --script FILE  play the commands in FILE (- for standard input) instead of pressing\n"
-                 "                 play; the run ends with the script (docs/SCRIPTING.md)\n"
-                 "  --economy-set KEY=VALUE  change one rule of the embedded server's economy for this\n"
-                 "                 run, such as service.ischeck=on or new_account.free_play=false\n"
-                 "exit status: 0 done, 1 set-up failed or a shot or dump not written, 2 bad arguments\n"
-                 "             or a malformed script, 3 play never pressable, 4 quit after a failed or\n"
-                 "             cancelled sign-in, 5 a script's expectation, wait or press failed\n";
+void Usage(std::ostream& out = std::cerr) {
+    out << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
+           "                 [--overlay] [--assets DIR] [--script FILE]\n"
+           "       opens the game's window (the mouse is the finger, Escape is back, F3 the debug\n"
+           "       overlay, F11 or Alt+Enter full screen)\n"
+           "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
+           "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
+           "                 [--lobby | --back | --reach-goal]\n"
+           "                 [--frames N | --seconds T | --script FILE] [--trace FILE]\n"
+           "                 [--screenshot FILE.png] [--overlay] [--assets DIR]\n"
+           "                 [--economy-set KEY=VALUE ...]\n"
+           "   or: turrevane --version | --help\n"
+           "  --server URL   play against this game server (http:// or https://); without it the\n"
+           "                 reference server runs in-process with its database in the profile\n"
+           "  --player ID    sign in as this account id; otherwise the profile's own account\n"
+           "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
+           "  --lobby        stay in the lobby instead of pressing play\n"
+           "  --back         stay in the lobby and press the back key once it is live\n"
+           "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
+           "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
+           "  --overlay      show the debug overlay (frame rate and times, objects, state,\n"
+           "                 requests); headless it is drawn into the screenshot and printed\n"
+           "  --assets DIR   the game's data folder (default: ../share/turrevane from the\n"
+           "                 program's folder)\n"
+           "  --script FILE  play the commands in FILE (- for standard input) instead of pressing\n"
+           "                 play; the run ends with the script (docs/SCRIPTING.md)\n"
+           "  --economy-set KEY=VALUE  change one rule of the embedded server's economy for this\n"
+           "                 run, such as service.ischeck=on or new_account.free_play=false\n"
+           "exit status: 0 done, 1 set-up failed or a shot or dump not written, 2 bad arguments\n"
+           "             or a malformed script, 3 play never pressable, 4 quit after a failed or\n"
+           "             cancelled sign-in, 5 a script's expectation, wait or press failed\n";
 }
 
 template <class T>
@@ -191,8 +199,13 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         } else if (arg == "--reach-goal") {
             o.reachGoal = true;
         } else if (arg == "--help" || arg == "-h") {
-            Usage();
+            Usage(std::cout);
             std::exit(0);
+        } else if (arg == "--version") {
+            std::cout << "turrevane " << tv::kVersion << "\n";
+            std::exit(0);
+        } else if (arg == "--overlay") {
+            o.overlay = true;
         } else if (arg == "--stage") {
             int stage = 0;
             if (!value(v) || !ParseNumber(v, stage) || stage < 0 || stage > 199) {
@@ -291,7 +304,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             }
             o.economySettings.emplace_back(v);
         } else if (arg == "--assets") {
-            if (!value(v)) {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: --assets takes a folder\n";
                 return std::nullopt;
             }
             o.assets = v;
@@ -333,7 +347,7 @@ tv::SessionOptions SessionOptionsOf(const Options& o) {
     setup.player = o.player;
     setup.signIn = o.signIn;
     setup.language = o.language;
-    setup.appVersion = TURREVANE_VERSION;
+    setup.appVersion = tv::kVersion;
     setup.seed = tv::GameSession::RunSeed(o.seed, !o.headless);
     setup.economyFile = o.economyFile;
     return setup;
@@ -345,11 +359,11 @@ bool WriteChangedEconomy(Options& o) {
     if (o.economySettings.empty()) {
         return true;
     }
-    const std::filesystem::path changed =
-        std::filesystem::temp_directory_path() / ("turrevane-economy-" + std::to_string(::getpid()) + ".json");
+    const std::filesystem::path changed = std::filesystem::temp_directory_path() /
+                                          ("turrevane-economy-" + std::to_string(::getpid()) + ".json");
     std::string error;
-    if (!tv::WriteEconomyWithSettings(std::filesystem::path(o.assets) / "economy.json", o.economySettings, changed,
-                                      error)) {
+    if (!tv::WriteEconomyWithSettings(std::filesystem::path(o.assets) / "economy.json", o.economySettings,
+                                      changed, error)) {
         std::cerr << "turrevane: --economy-set: " << error << "\n";
         return false;
     }
@@ -380,16 +394,25 @@ int EndRun(std::unique_ptr<tv::GameSession>& session, tv::AppRequest asked, char
     return exitCode;
 }
 
-// What a script cannot do without drawing: its shots, made at the size of --screenshot.
-tv::ScriptHooks ScriptDrawing([[maybe_unused]] tv::Scene& scene) {
+// What a script cannot do without drawing: its shots, made at the size of --screenshot, with the
+// debug overlay on them while it shows.
+tv::ScriptHooks ScriptDrawing([[maybe_unused]] tv::Scene& scene, [[maybe_unused]] tv::DebugOverlay& overlay) {
     tv::ScriptHooks hooks;
 #if TURREVANE_SCREENSHOTS
     tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
-    hooks.shot = [&scene](const std::string& file, std::string& error) {
+    hooks.shot = [&scene, &overlay](const std::string& file, std::string& error) {
         // The window keeps its own size; the shot is drawn at the size every shot has.
         const int width = tv::Screen::width();
         const int height = tv::Screen::height();
-        const bool ok = tv::sdl::RenderSceneToPng(scene, kShotWidth, kShotHeight, file);
+        tv::sdl::OffscreenRenderer shot(kShotWidth, kShotHeight);
+        bool ok = shot.ok();
+        if (ok) {
+            shot.Draw(scene);
+            if (overlay.visible()) {
+                tv::DrawDebugOverlay(overlay, shot.renderer());
+            }
+            ok = shot.SavePng(file);
+        }
         tv::Screen::SetResolution(width, height);
         if (!ok) {
             error = "cannot write the screenshot " + file;
@@ -452,13 +475,38 @@ int RunWindowed(const Options& o, char** argv) {
         tv::GameSceneDef def{table};
         def.connectToServer = true;
         tv::GameScene game = tv::BuildGameScene(scene, def);
+
+        tv::DebugOverlay overlay;
+        if (o.overlay) {
+            overlay.SetVisible(scene, true);
+        }
         std::optional<tv::ScriptRunner> script;
         if (o.script) {
-            script.emplace(scene, *o.script, ScriptDrawing(scene));
+            script.emplace(scene, *o.script, ScriptDrawing(scene, overlay));
         }
-
+        const std::filesystem::path placementFile = session->profile() / tv::kWindowPlacementFile;
+        const tv::sdl::PixelImage icon = tv::sdl::Rasterize(
+            tv::art::IconRecipe(tv::sdl::RecipeBook::Shared()), 64.0f / tv::art::kIconSide);
         tv::sdl::WindowOptions window;
         window.seconds = o.seconds.value_or(0.0);
+        window.icon = &icon;
+        window.placement = tv::LoadWindowPlacement(placementFile);
+        window.onPlacement = [&placementFile](const tv::WindowPlacement& placement) {
+            tv::SaveWindowPlacement(placementFile, placement);
+        };
+        window.onKeyDown = [&overlay, &scene](SDL_Keycode key, Uint16) {
+            if (key != SDLK_F3) {
+                return false;
+            }
+            overlay.Toggle(scene);
+            return true;
+        };
+        window.drawOverlay = [&overlay, &scene](tv::sdl::SceneRenderer& draw, double frameSeconds) {
+            if (overlay.visible()) {
+                overlay.Sample(scene, frameSeconds);
+                tv::DrawDebugOverlay(overlay, draw);
+            }
+        };
         window.onResize = [&game](tv::Scene&, int width, int height) {
             if (game.camera) {
                 tv::CameraResolution::Fit(*game.camera, width, height);
@@ -532,12 +580,16 @@ int RunHeadless(const Options& o, char** argv) {
 
         tv::HeadlessRunner runner(scene, 1.0f / 60.0f);
         tv::GameSession::HoldClockForRequests(runner);
+        tv::DebugOverlay overlay;
+        if (o.overlay) {
+            overlay.SetVisible(scene, true);
+        }
         if (o.reachGoal && game.controller) {
             game.controller->IsShotDistance = true;
         }
         std::optional<tv::ScriptRunner> script;
         if (o.script) {
-            script.emplace(scene, *o.script, ScriptDrawing(scene));
+            script.emplace(scene, *o.script, ScriptDrawing(scene, overlay));
         }
         const long budget =
             o.frames ? *o.frames
@@ -557,6 +609,9 @@ int RunHeadless(const Options& o, char** argv) {
                 game.snake->isPowerUpSpeed = true;
             }
             runner.RunFrames(1);
+            if (overlay.visible()) {
+                overlay.Sample(scene, runner.frameTime());
+            }
             if (game.toasts) {
                 for (; toastsTraced < game.toasts->shown.size(); ++toastsTraced) {
                     trace.Toast(game.toasts->shown[toastsTraced]);
@@ -592,12 +647,27 @@ int RunHeadless(const Options& o, char** argv) {
 #if TURREVANE_SCREENSHOTS
         if (!o.screenshot.empty()) {
             tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
-            if (!tv::sdl::RenderSceneToPng(scene, kShotWidth, kShotHeight, o.screenshot)) {
+            tv::sdl::OffscreenRenderer shot(kShotWidth, kShotHeight);
+            bool saved = false;
+            if (shot.ok()) {
+                const auto drawFrom = std::chrono::steady_clock::now();
+                shot.Draw(scene);
+                if (overlay.visible()) {
+                    overlay.AddDrawing(
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - drawFrom).count());
+                    tv::DrawDebugOverlay(overlay, shot.renderer());
+                }
+                saved = shot.SavePng(o.screenshot);
+            }
+            if (!saved) {
                 std::cerr << "turrevane: cannot write the screenshot " << o.screenshot << "\n";
                 exitCode = kExitRunFailed;
             }
         }
 #endif
+        for (const std::string& line : overlay.lines()) {
+            std::cout << "overlay: " << line << "\n";
+        }
     }
     exitCode = EndRun(session, asked, argv, exitCode);
     std::cerr << report;
@@ -608,7 +678,17 @@ int RunHeadless(const Options& o, char** argv) {
 
 int main(int argc, char** argv) {
     std::optional<Options> options = ParseArgs(argc, argv);
-    if (!options || !WriteChangedEconomy(*options)) {
+    if (!options) {
+        return kExitUsage;
+    }
+    std::string error;
+    const std::filesystem::path assets = tv::FindAssetsDir(options->assets, "stage_table.csv", error);
+    if (assets.empty()) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    options->assets = assets.string();
+    if (!WriteChangedEconomy(*options)) {
         return kExitUsage;
     }
     if (!options->headless) {

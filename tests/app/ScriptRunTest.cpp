@@ -103,7 +103,11 @@ TEST_P(SuiteScript, RunsToItsLastLineAndTakesItsShots) {
     }
 #endif
     RunFolder dir;
-    const Result r = RunGame(dir.path(), "--headless " + ArgsOf(script) + " --script " + script.string());
+    // A script for the window runs on SDL's dummy display.
+    const std::string args = ArgsOf(script);
+    const bool window = (args + " ").find(" --headless ") == std::string::npos;
+    const Result r = RunGame(dir.path(), args + " --script " + script.string(),
+                             window ? "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy" : "");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const std::string& shot : shots) {
         const std::string png = ReadAll(dir.path() / shot);
