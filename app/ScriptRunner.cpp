@@ -372,7 +372,13 @@ bool ScriptRunner::PressableNow(const std::string& path, GameObject*& object, Ve
         why = path + " is shown but not interactable";
         return false;
     }
-    centre = object->GetComponent<RectTransform>()->worldCenter().xy();
+    const auto* rt = object->GetComponent<RectTransform>();
+    // A control scaled down to nothing (a pop-up about to pop in) offers a finger no place to land.
+    if (const Rect r = rt->screenRect(); r.width < 1.0f || r.height < 1.0f) {
+        why = path + " is too small to press (" + Seconds(r.width) + " x " + Seconds(r.height) + " pixels)";
+        return false;
+    }
+    centre = rt->worldCenter().xy();
     if (ui.ControlAt(centre) != control) {
         Graphic* hit = ui.Raycast(centre);
         why = hit ? path + " is covered by " + PathOf(*hit->gameObject())
@@ -400,6 +406,7 @@ bool ScriptRunner::RunInput(const ScriptCommand& c) {
                 if (!PressableNow(c.path, object, pressAt_, why)) {
                     return Fail(why);
                 }
+                pressed_.Reset(object->GetComponent<Selectable>());
             } else {
                 pressAt_ = ScriptCanvasToScreen({c.x1, c.y1});
             }
@@ -409,6 +416,14 @@ bool ScriptRunner::RunInput(const ScriptCommand& c) {
             return false;
         }
         if (inputStep_ == 1) {
+            // The release clicks only if the control is still under the finger: one that moved or
+            // grew away (a pop-up still popping in) is reported rather than silently missed.
+            if (c.op == ScriptOp::Press &&
+                scene_.GetSystem<UISystem>().ControlAt(pressAt_) != pressed_.Get()) {
+                input.Push({InputEvent::Kind::PointerUp, pressAt_});
+                return Fail(c.path +
+                            " moved away from under the press before its release (is it still moving?)");
+            }
             input.Push({InputEvent::Kind::PointerUp, pressAt_});
             inputStep_ = 2;
             return false;

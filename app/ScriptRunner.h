@@ -12,6 +12,8 @@
 
 namespace tv {
 
+class Selectable;
+
 // What the runner cannot do on its own: drawing needs the desktop backend.
 struct ScriptHooks {
     // Draws the current frame into a PNG file; false, with the reason in error, when it cannot.
@@ -96,6 +98,8 @@ private:
     double startedAt_ = 0.0;
     int inputStep_ = 0;
     Vector2 pressAt_{};
+    // The control a press went down on.
+    Ref<Selectable> pressed_;
     ScriptOutcome outcome_ = ScriptOutcome::Running;
     std::string failure_;
 };

@@ -156,6 +156,21 @@ TEST(ScriptedGame, MalformedAndFailingScriptsStopWithTheirStatusAndLine) {
     }
 }
 
+TEST(ScriptedGame, APressOnAButtonThatMovesFromUnderTheFingerIsReported) {
+    // The clear pop-up pops in: its buttons grow and move for a moment after they can first be hit.
+    RunFolder dir;
+    std::ofstream(dir.path() / "early.script") << "until pressable PlayButton 10\npress PlayButton\n"
+                                                  "until state GAMECLEAR 60\nuntil pressable NextButton 20\n"
+                                                  "press NextButton\n";
+    const Result r = RunGame(dir.path(), "--headless --lang en --seed 1 --reach-goal --script early.script");
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_NE(
+        r.err.find("early.script:5: press NextButton: NextButton moved away from under the press before its "
+                   "release (is it still moving?)"),
+        std::string::npos)
+        << r.err;
+}
+
 TEST(ScriptedGame, ReadsTheScriptFromStandardInputAndRefusesWhatItCannotRun) {
     RunFolder dir;
     std::ofstream(dir.path() / "in.script")
