@@ -59,6 +59,8 @@ GameController::GameController()
 }
 
 void GameController::Awake() {
+    // The run state was taken from the scene current at construction; it must be this one's.
+    TV_ASSERT(&run == &RunState::Of(*this));
     SceneInstance<GameController>::Set(*this);
     gameState = GameState::MENU;
     playState = SetGameState::NONE;
