@@ -293,10 +293,63 @@ void GameController::SetGame() {
     gameState = GameState::GAMEREADY;
     playState = SetGameState::NONE;
 
+    const int chapter = ChapterIndex();
+    PlaceCourse(chapter);
+
+    if (const LevelDesign* design = LevelDesign::Instance()) {
+        run.stageSnakeSpeed = design->ChapterStageUnit(chapter).SnakeSpeed;
+    }
+    GameStage.Raise();
+
+    if (Text* first = TextStage[0].Get()) {
+        first->text = std::to_string(data.USER_CURRENT_LEVEL + 1);
+    }
+    if (Text* second = TextStage[1].Get()) {
+        second->text = std::to_string(data.USER_CURRENT_LEVEL + 2);
+    }
+    if (Text* t = LevelText.Get()) {
+        t->text = "Lv. " + std::to_string(data.USER_CURRENT_LEVEL + 1);
+    }
+
+    SnakeMovement* snake = SM.Get();
+    if (snake) {
+        snake->isFinish01 = true;
+        // The lobby return leaves no snake until the player-info reply builds one; a run started
+        // without that reply builds its own.
+        if (snake->BodyParts.empty()) {
+            snake->ResetBodyParts();
+        }
+    }
+    ResetRunForStage();
+    if (snake) {
+        snake->OnCircleCollider2D();
+    }
+
+    if (SoundManager* sound = SoundManager::Instance()) {
+        sound->StopBGM();
+        sound->PlayBGM();
+    }
+    UIManager* ui = UIManager::Instance();
+    if (ui) {
+        ui->UpdateItem();
+        ui->SetInitReviveGoldPos();
+    }
+    Preferences::SetInt("AlreadyClear", data.USER_LEVEL - data.USER_CURRENT_LEVEL > 0 ? 1 : 0);
+    Invoke("MoveToGame", 2.0f);
+    if (ui) {
+        ui->OnGameLoading();
+        ui->OffLobbyMessage();
+    }
+    data.REVIVE_AD_COUNT = 0;
+    data.REVIVE_GAME_COUNT = 0;
+    // Memory is owned deterministically here; there is no collector to ask.
+}
+
+void GameController::PlaceCourse(int chapter) {
+    const GameData& data = GameData::Instance();
     Camera* camera = Camera::main();
     const Vector2 cameraPos = camera ? camera->transform().position().xy() : Vector2{};
     StartPos = cameraPos;
-    const int chapter = ChapterIndex();
     if (level != 0 && data.USER_CURRENT_LEVEL % level == 0) {
         if (BGImageManager* bg = BGIM.Get()) {
             bg->SetBGImage(chapter);
@@ -333,31 +386,9 @@ void GameController::SetGame() {
         trigger->transform().SetPosition(
             {FinishPos.x, FinishPos.y - kDeleteObjOffset, trigger->transform().position().z});
     }
+}
 
-    if (const LevelDesign* design = LevelDesign::Instance()) {
-        run.stageSnakeSpeed = design->ChapterStageUnit(chapter).SnakeSpeed;
-    }
-    GameStage.Raise();
-
-    if (Text* first = TextStage[0].Get()) {
-        first->text = std::to_string(data.USER_CURRENT_LEVEL + 1);
-    }
-    if (Text* second = TextStage[1].Get()) {
-        second->text = std::to_string(data.USER_CURRENT_LEVEL + 2);
-    }
-    if (Text* t = LevelText.Get()) {
-        t->text = "Lv. " + std::to_string(data.USER_CURRENT_LEVEL + 1);
-    }
-
-    SnakeMovement* snake = SM.Get();
-    if (snake) {
-        snake->isFinish01 = true;
-        // The lobby return leaves no snake until the player-info reply builds one; a run started
-        // without that reply builds its own.
-        if (snake->BodyParts.empty()) {
-            snake->ResetBodyParts();
-        }
-    }
+void GameController::ResetRunForStage() {
     if (FoodManager* food = FM.Get()) {
         food->starCount = 0;
     }
@@ -375,28 +406,6 @@ void GameController::SetGame() {
     if (Button* revive = ReviveButton.Get(); revive && !revive->gameObject()->activeSelf()) {
         revive->gameObject()->SetActive(true);
     }
-    if (snake) {
-        snake->OnCircleCollider2D();
-    }
-
-    if (SoundManager* sound = SoundManager::Instance()) {
-        sound->StopBGM();
-        sound->PlayBGM();
-    }
-    UIManager* ui = UIManager::Instance();
-    if (ui) {
-        ui->UpdateItem();
-        ui->SetInitReviveGoldPos();
-    }
-    Preferences::SetInt("AlreadyClear", data.USER_LEVEL - data.USER_CURRENT_LEVEL > 0 ? 1 : 0);
-    Invoke("MoveToGame", 2.0f);
-    if (ui) {
-        ui->OnGameLoading();
-        ui->OffLobbyMessage();
-    }
-    data.REVIVE_AD_COUNT = 0;
-    data.REVIVE_GAME_COUNT = 0;
-    // Memory is owned deterministically here; there is no collector to ask.
 }
 
 void GameController::MoveToGame() {

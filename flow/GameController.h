@@ -201,6 +201,10 @@ private:
     // goal, floating scores and revives.
     void SubscribeToTheRun();
     bool CastleViewShowing() const;
+    // SetGame's parts: the course's start, goal line and clearing trigger for the stage's length
+    // (and the chapter's background), then the run's counters and offers back to a fresh start.
+    void PlaceCourse(int chapter);
+    void ResetRunForStage();
     bool StartRequest(SetGameState kind);
     void RefuseStart(SetGameState kind);
     Coroutine MoveScoreText(Ref<Text> text, bool destroy, int index);
