@@ -79,9 +79,20 @@ void SceneRenderer::PopClip() {
 }
 
 void SceneRenderer::FillRect(const Rect& rect, Color color) {
-    SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+    const Uint8 alpha = Byte(color.a);
+    if (alpha == 0) {
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), alpha);
+    // An opaque fill replaces what is under it: blending it would only cost time.
+    if (alpha == 255) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    }
     const SDL_FRect r = ToSdl(rect);
     SDL_RenderFillRectF(renderer_, &r);
+    if (alpha == 255) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
 }
 
 void SceneRenderer::DrawSprite(std::string_view sprite, Vector2 centre, Vector2 size, float degrees,
@@ -89,22 +100,37 @@ void SceneRenderer::DrawSprite(std::string_view sprite, Vector2 centre, Vector2 
     if (color.a <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) {
         return;
     }
-    CachedSprite cached = textures_->Get(sprite, 1.0f);
-    if (!cached.recipe) {
-        return;
-    }
-    const float drawScale = std::max(size.x / cached.recipe->width, size.y / cached.recipe->height);
-    if (drawScale > cached.scale * 1.01f || drawScale < cached.scale * 0.49f) {
-        cached = textures_->Get(sprite, drawScale);
-    }
+    // A picture at the drawn size copies without scaling; otherwise the nearest sharper level.
+    CachedSprite cached = textures_->GetExact(sprite, static_cast<int>(std::lround(size.x)),
+                                              static_cast<int>(std::lround(size.y)));
     if (!cached.texture) {
-        return;
+        cached = textures_->Get(sprite, 1.0f);
+        if (!cached.recipe) {
+            return;
+        }
+        const float drawScale = std::max(size.x / cached.recipe->width, size.y / cached.recipe->height);
+        if (drawScale > cached.scale * 1.01f || drawScale < cached.scale * 0.49f) {
+            cached = textures_->Get(sprite, drawScale);
+        }
+        if (!cached.texture) {
+            return;
+        }
+    } else {
+        size = {static_cast<float>(cached.width), static_cast<float>(cached.height)};
     }
-    Tint(cached.texture, color);
-    const SDL_FRect dst{centre.x - size.x * 0.5f, static_cast<float>(height_) - centre.y - size.y * 0.5f,
-                        size.x, size.y};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (degrees == 0.0f && flip == 0) {
+    const bool straight = degrees == 0.0f && flip == 0;
+    Tint(cached.texture, color);
+    // An opaque picture drawn square to the screen needs no blending, which is most of a copy's cost.
+    SDL_SetTextureBlendMode(cached.texture, cached.opaque && straight && color.a >= 1.0f
+                                                ? SDL_BLENDMODE_NONE
+                                                : SDL_BLENDMODE_BLEND);
+    SDL_FRect dst{centre.x - size.x * 0.5f, static_cast<float>(height_) - centre.y - size.y * 0.5f, size.x,
+                  size.y};
+    if (straight) {
+        // Whole pixels keep an unscaled copy unscaled.
+        dst.x = std::round(dst.x);
+        dst.y = std::round(dst.y);
         SDL_RenderCopyF(renderer_, cached.texture, nullptr, &dst);
     } else {
         SDL_RenderCopyExF(renderer_, cached.texture, nullptr, &dst, -degrees, nullptr,
@@ -133,6 +159,7 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
         return;
     }
     Tint(cached.texture, color);
+    SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
     const bool cropped = fillAmount < 1.0f;
     if (cropped) {
         Rect visible = rect;
@@ -144,8 +171,19 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
         PushClip(visible);
     }
     if (!sliced) {
-        const SDL_FRect dst = ToSdl(rect);
-        SDL_RenderCopyF(renderer_, cached.texture, nullptr, &dst);
+        SDL_FRect dst = ToSdl(rect);
+        const CachedSprite exact = textures_->GetExact(sprite, static_cast<int>(std::lround(dst.w)),
+                                                       static_cast<int>(std::lround(dst.h)));
+        if (exact.texture) {
+            Tint(exact.texture, color);
+            SDL_SetTextureBlendMode(exact.texture, exact.opaque && color.a >= 1.0f ? SDL_BLENDMODE_NONE
+                                                                                   : SDL_BLENDMODE_BLEND);
+            dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(exact.width),
+                   static_cast<float>(exact.height)};
+            SDL_RenderCopyF(renderer_, exact.texture, nullptr, &dst);
+        } else {
+            SDL_RenderCopyF(renderer_, cached.texture, nullptr, &dst);
+        }
     } else {
         // Borders in texture pixels and in screen pixels, shrunk together when the rectangle is too small.
         const float ts = cached.scale;
@@ -237,6 +275,7 @@ void SceneRenderer::Draw(Scene& scene) {
     DrawCanvas(scene);
     SDL_RenderSetClipRect(renderer_, nullptr);
     text_->EndFrame();
+    textures_->EndFrame();
 }
 
 void SceneRenderer::DrawWorld(Scene& scene) {
