@@ -9,19 +9,18 @@
 #include "app/GameScene.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
+#include "app/sound/SoundRecipes.h"
 #include "flow/GameController.h"
 #include "lobby/ToastManager.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Screen.h"
 #include "platform/services/Services.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
-#include "snake/SnakeMovement.h"
-
-#include "app/sound/SoundRecipes.h"
-#include "platform/audio/AudioClip.h"
 #include "snake/CameraResolution.h"
+#include "snake/SnakeMovement.h"
 
 #if TURREVANE_SCREENSHOTS
 #include "app/art/ArtRecipes.h"
@@ -33,6 +32,7 @@
 #endif
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +52,9 @@
 #endif
 
 namespace {
+
+// When the process started, for the window's start-up time in the log.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
 
 constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
@@ -301,7 +304,13 @@ int RunWindowed(const Options& o, char** argv) {
                 tv::CameraResolution::Fit(*game.camera, width, height);
             }
         };
-        window.shouldQuit = [&asked] {
+        window.shouldQuit = [&asked, shown = false]() mutable {
+            if (!shown) {
+                shown = true;
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - kProcessStart);
+                tv::Log::Info("Window: first frame shown " + std::to_string(ms.count()) + " ms after start");
+            }
             asked = tv::Services::app().request();
             return asked != tv::AppRequest::None;
         };

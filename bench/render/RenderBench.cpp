@@ -1,11 +1,13 @@
 // Time to draw one frame of a stage in play at 540 x 960 through SDL's software renderer, the path
-// screenshots take. Reports the median and the 99th percentile of single frames.
+// screenshots take, on a course drawn from a fixed seed. Reports the median and the 99th percentile of single
+// frames.
 #include "app/GameScene.h"
 #include "app/OfflineLink.h"
 #include "app/art/ArtRecipes.h"
 #include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/random/Random.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/ui/UISystem.h"
 
@@ -24,6 +26,8 @@ struct PlayingStage {
     tv::HeadlessRunner runner{scene, 1.0f / 60.0f};
 
     explicit PlayingStage(int stage) {
+        // A fixed seed: every run draws the same course, so runs compare.
+        tv::Random::InitState(1);
         game = tv::BuildGameScene(scene, {tv::LoadStageTableAsset(TURREVANE_ASSETS_DIR)});
         tv::OfflineAccount account;
         account.stage = stage;

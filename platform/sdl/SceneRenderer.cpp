@@ -104,14 +104,11 @@ void SceneRenderer::DrawSprite(std::string_view sprite, Vector2 centre, Vector2 
     CachedSprite cached = textures_->GetExact(sprite, static_cast<int>(std::lround(size.x)),
                                               static_cast<int>(std::lround(size.y)));
     if (!cached.texture) {
-        cached = textures_->Get(sprite, 1.0f);
-        if (!cached.recipe) {
+        const SpriteRecipe* recipe = textures_->Recipe(sprite);
+        if (!recipe) {
             return;
         }
-        const float drawScale = std::max(size.x / cached.recipe->width, size.y / cached.recipe->height);
-        if (drawScale > cached.scale * 1.01f || drawScale < cached.scale * 0.49f) {
-            cached = textures_->Get(sprite, drawScale);
-        }
+        cached = textures_->Get(sprite, std::max(size.x / recipe->width, size.y / recipe->height));
         if (!cached.texture) {
             return;
         }
@@ -143,23 +140,35 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
     if (color.a <= 0.0f || rect.width <= 0.0f || rect.height <= 0.0f || fillAmount <= 0.0f) {
         return;
     }
-    CachedSprite cached = textures_->Get(sprite, 1.0f);
-    if (!cached.recipe) {
+    const SpriteRecipe* found = textures_->Recipe(sprite);
+    if (!found) {
         return;
     }
-    const SpriteRecipe& recipe = *cached.recipe;
+    const SpriteRecipe& recipe = *found;
     const bool sliced = recipe.sliced();
-    // Sliced art is drawn at border scale; the rest at the scale the rectangle asks for.
-    const float drawScale =
-        sliced ? borderScale : std::max(rect.width / recipe.width, rect.height / recipe.height);
-    if (drawScale > cached.scale * 1.01f || drawScale < cached.scale * 0.49f) {
-        cached = textures_->Get(sprite, drawScale);
+    SDL_FRect dst = ToSdl(rect);
+    // Sliced art is drawn at border scale; the rest at the rectangle's size when a picture of that
+    // size exists, else at the level its scale asks for.
+    CachedSprite cached;
+    if (!sliced) {
+        cached = textures_->GetExact(sprite, static_cast<int>(std::lround(dst.w)),
+                                     static_cast<int>(std::lround(dst.h)));
+        if (cached.texture) {
+            dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(cached.width),
+                   static_cast<float>(cached.height)};
+        }
+    }
+    if (!cached.texture) {
+        cached = textures_->Get(
+            sprite, sliced ? borderScale : std::max(rect.width / recipe.width, rect.height / recipe.height));
     }
     if (!cached.texture) {
         return;
     }
     Tint(cached.texture, color);
-    SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(cached.texture, !sliced && cached.opaque && color.a >= 1.0f
+                                                ? SDL_BLENDMODE_NONE
+                                                : SDL_BLENDMODE_BLEND);
     const bool cropped = fillAmount < 1.0f;
     if (cropped) {
         Rect visible = rect;
@@ -171,19 +180,7 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
         PushClip(visible);
     }
     if (!sliced) {
-        SDL_FRect dst = ToSdl(rect);
-        const CachedSprite exact = textures_->GetExact(sprite, static_cast<int>(std::lround(dst.w)),
-                                                       static_cast<int>(std::lround(dst.h)));
-        if (exact.texture) {
-            Tint(exact.texture, color);
-            SDL_SetTextureBlendMode(exact.texture, exact.opaque && color.a >= 1.0f ? SDL_BLENDMODE_NONE
-                                                                                   : SDL_BLENDMODE_BLEND);
-            dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(exact.width),
-                   static_cast<float>(exact.height)};
-            SDL_RenderCopyF(renderer_, exact.texture, nullptr, &dst);
-        } else {
-            SDL_RenderCopyF(renderer_, cached.texture, nullptr, &dst);
-        }
+        SDL_RenderCopyF(renderer_, cached.texture, nullptr, &dst);
     } else {
         // Borders in texture pixels and in screen pixels, shrunk together when the rectangle is too small.
         const float ts = cached.scale;
@@ -201,7 +198,7 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
         const float th = recipe.height * ts;
         const float sx[4] = {0, recipe.slice[0] * ts, tw - recipe.slice[2] * ts, tw};
         const float sy[4] = {0, recipe.slice[3] * ts, th - recipe.slice[1] * ts, th};
-        const SDL_FRect d = ToSdl(rect);
+        const SDL_FRect d = dst;
         const float dx[4] = {d.x, d.x + left, d.x + d.w - right, d.x + d.w};
         const float dy[4] = {d.y, d.y + top, d.y + d.h - bottom, d.y + d.h};
         for (int row = 0; row < 3; ++row) {
@@ -216,8 +213,8 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
                 if (src.w <= 0 || src.h <= 0) {
                     continue;
                 }
-                const SDL_FRect dst{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
-                SDL_RenderCopyF(renderer_, cached.texture, &src, &dst);
+                const SDL_FRect part{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+                SDL_RenderCopyF(renderer_, cached.texture, &src, &part);
             }
         }
     }

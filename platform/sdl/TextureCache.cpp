@@ -92,6 +92,11 @@ TextureCache::Entry* TextureCache::Find(std::string_view name) {
     return it->second.missing ? nullptr : &it->second;
 }
 
+const SpriteRecipe* TextureCache::Recipe(std::string_view name) {
+    Entry* entry = Find(name);
+    return entry ? entry->recipe : nullptr;
+}
+
 CachedSprite TextureCache::Get(std::string_view name, float drawScale) {
     Entry* found = Find(name);
     if (!found) {
@@ -113,6 +118,7 @@ CachedSprite TextureCache::Get(std::string_view name, float drawScale) {
         const PixelImage image = Rasterize(recipe, scale);
         texture = MakeTexture(renderer_, image);
         entry.opaque[l] = IsOpaque(image);
+        entry.drawn = true;
         ++rasterised_;
     }
     int w = 0;
@@ -149,9 +155,12 @@ CachedSprite TextureCache::GetExact(std::string_view name, int width, int height
         ++exact.framesSeen;
     }
     if (!exact.texture) {
-        if (exact.framesSeen < kFramesBeforeExact) {
+        // A sprite's first picture is made at the size it is drawn: a full-screen background
+        // would otherwise be painted once at a level and again at its size a few frames later.
+        if (exact.framesSeen < kFramesBeforeExact && entry->drawn) {
             return {};
         }
+        entry->drawn = true;
         const PixelImage image = Rasterize(recipe, scale);
         exact.texture = MakeTexture(renderer_, image);
         exact.opaque = IsOpaque(image);

@@ -38,8 +38,11 @@ public:
     // The sprite drawn at `drawScale` texture pixels per recipe pixel; an unknown name gives no
     // recipe and is logged once.
     CachedSprite Get(std::string_view name, float drawScale);
-    // The sprite at exactly width x height pixels once that size has been asked for in
-    // kFramesBeforeExact frames; before that (and for unknown names) no texture.
+    // The recipe of that name without drawing it; null (logged once) when there is none.
+    const SpriteRecipe* Recipe(std::string_view name);
+    // The sprite at exactly width x height pixels: at once the first time the sprite is drawn at all,
+    // otherwise once that size has been asked for in kFramesBeforeExact frames; before that (and for
+    // unknown names) no texture.
     CachedSprite GetExact(std::string_view name, int width, int height);
     // Ends a frame: exact-size pictures not drawn for kFramesKept frames are let go.
     void EndFrame();
@@ -53,6 +56,7 @@ public:
     static constexpr int kFramesBeforeExact = 3;
     static constexpr uint64_t kFramesKept = 120;
     // Exact pictures are for sprites whose scaled copy costs: smaller ones keep the shared levels.
+    // A sprite is 'first seen' only while nothing of it has been made.
     static constexpr int kExactMinPixels = 48 * 48;
 
 private:
@@ -62,6 +66,7 @@ private:
         std::array<SDL_Texture*, kLevels> textures{};
         std::array<bool, kLevels> opaque{};
         bool missing = false;
+        bool drawn = false; // some picture of it has been made
     };
     struct Exact {
         SDL_Texture* texture = nullptr; // null while the size is only being watched
