@@ -9,18 +9,19 @@
 #include "app/GameScene.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
-#include "app/sound/SoundRecipes.h"
 #include "flow/GameController.h"
 #include "lobby/ToastManager.h"
-#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Screen.h"
 #include "platform/services/Services.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
-#include "snake/CameraResolution.h"
 #include "snake/SnakeMovement.h"
+
+#include "app/sound/SoundRecipes.h"
+#include "platform/audio/AudioClip.h"
+#include "snake/CameraResolution.h"
 
 #if TURREVANE_SCREENSHOTS
 #include "app/art/ArtRecipes.h"
