@@ -1,5 +1,6 @@
 #include "app/GameScene.h"
 
+#include "app/Feedback.h"
 #include "app/SceneValues.h"
 #include "field/BGImageManager.h"
 #include "field/BlocksManager.h"
@@ -732,6 +733,18 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
         };
     }
     managers->AddComponent<PreferenceAutoSave>();
+
+    // Bursts, squashes, flashes, shake, the ready beat and the pop-ups' arrival; every button clicks.
+    PlayFeedback* feedback = scene.CreateGameObject("Feedback", root)->AddComponent<PlayFeedback>();
+    feedback->controller = gc;
+    feedback->snake = snake;
+    feedback->camera = camera;
+    out.feedback = feedback;
+    Button::onAnyPress = [] {
+        if (SoundManager* sound = SoundManager::Instance) {
+            sound->Play("click", "MainGame");
+        }
+    };
 
     managers->SetActive(true);
     return out;

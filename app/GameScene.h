@@ -18,6 +18,7 @@ class SoundManager;
 class Camera;
 class APIManager;
 class ServerLink;
+class PlayFeedback;
 
 // Handles to what the scene builder made.
 struct GameScene {
@@ -35,6 +36,7 @@ struct GameScene {
     GameObject* bodyTemplate = nullptr;
     GameObject* finishLine = nullptr;
     GameObject* deleteObj = nullptr;
+    PlayFeedback* feedback = nullptr;
 };
 
 // Everything the scene is built from.

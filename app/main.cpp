@@ -378,6 +378,7 @@ int RunHeadless(const Options& o, char** argv) {
                 game.snake->isPowerUpSpeed = true;
             }
             runner.RunFrames(1);
+            trace.Frame(game);
             if (game.toasts) {
                 for (; toastsTraced < game.toasts->shown.size(); ++toastsTraced) {
                     trace.Toast(game.toasts->shown[toastsTraced]);

@@ -30,6 +30,9 @@ public:
     Color backgroundColor = Color::Black();
     // Cameras draw in ascending depth.
     float depth = 0.0f;
+    // Moves the picture by this many world units when it is drawn (a shake); the camera's position, and
+    // everything measured against it, stays where it is.
+    Vector2 drawOffset{};
 
     // The main camera of the current scene: the first live one tagged "MainCamera", else the first live
     // camera, else none.

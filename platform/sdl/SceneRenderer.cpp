@@ -293,8 +293,10 @@ void SceneRenderer::DrawWorld(Scene& scene) {
                  {camera->backgroundColor.r, camera->backgroundColor.g, camera->backgroundColor.b, 1.0f});
         PushClip(view);
         const Vector3 camPos = camera->transform().position();
+        // A shake moves the whole picture: everything is drawn as from a camera moved by the offset.
+        const Vector3 shake{camera->drawOffset.x, camera->drawOffset.y, 0.0f};
         for (Renderer* r : renderers) {
-            const Vector3 pos = r->transform().position();
+            const Vector3 pos = r->transform().position() - shake;
             const Vector3 screen = camera->WorldToScreenPoint(pos);
             float ppu = 0.0f;
             if (camera->orthographic) {
@@ -330,7 +332,7 @@ void SceneRenderer::DrawWorld(Scene& scene) {
                 ++stats_.texts;
             } else if (auto* emitter = dynamic_cast<ParticleEmitter*>(r)) {
                 for (const Particle& p : emitter->particles()) {
-                    const Vector3 at = camera->WorldToScreenPoint(p.position);
+                    const Vector3 at = camera->WorldToScreenPoint(p.position - shake);
                     const float s = p.size * ppu;
                     DrawSprite(def_.particleSprite, at.xy(), {s, s}, 0.0f, p.color);
                     ++stats_.particles;
