@@ -347,6 +347,11 @@ void PlayFeedback::LateUpdate() {
         }
     }
     FadeMusic(dt);
+    if (Camera* cam = camera.Get(); cam && barColourOfChapter) {
+        const int chapter =
+            std::clamp(GameData::Instance().USER_CURRENT_LEVEL / 10, 0, BlocksManager::kChapters - 1);
+        cam->barColor = barColourOfChapter(chapter);
+    }
 }
 
 } // namespace tv

@@ -8,6 +8,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     Ref<GameController> controller;
     Ref<SnakeMovement> snake;
     Ref<Camera> camera;
+    // The letterbox bars' colour for a chapter, applied to the camera every frame; none leaves it.
+    std::function<Color(int)> barColourOfChapter;
 
     // The camera shake on a lost part, a player option stored in the preferences (on by default).
     static bool CameraShakeOn();

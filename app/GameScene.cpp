@@ -563,25 +563,27 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->StartButton = play;
 
     Transform* gameT = &game->transform();
-    // A soft strip behind the readouts keeps them legible while blocks scroll under the top edge.
-    Image* hudStrip = UiNode(scene, "HudStrip", gameT, {0.0f, 0.895f}, {1.0f, 1.0f})->AddComponent<Image>();
+    // The readouts share one thin band at the top (stage, progress, next stage, score), light enough
+    // that a row coming in under it shows through; on a taller screen the band sits in the bar above
+    // the course.
+    Image* hudStrip = UiNode(scene, "HudStrip", gameT, {0.0f, 0.94f}, {1.0f, 1.0f})->AddComponent<Image>();
     hudStrip->sprite = "ui_white";
-    hudStrip->color = Color::Hex(0x2E2446, 0.5f);
+    hudStrip->color = Color::Hex(0x2E2446, 0.35f);
     hudStrip->raycastTarget = false;
-    Image* barBack = UiNode(scene, "ProgressBarBack", gameT, {0.5f, 0.97f}, {0.5f, 0.97f}, {652, 46})
+    Image* barBack = UiNode(scene, "ProgressBarBack", gameT, {0.17f, 0.97f}, {0.69f, 0.97f}, {0, 40})
                          ->AddComponent<Image>();
     barBack->sprite = "ui_bar_back";
     barBack->raycastTarget = false;
-    gc->ScoreText = UiText(scene, "ScoreText", gameT, {0.5f, 0.93f}, {400, 90}, {}, 72, "0");
-    GameObject* bar = UiNode(scene, "ProgressBar", gameT, {0.5f, 0.97f}, {0.5f, 0.97f}, {640, 34});
+    gc->ScoreText = UiText(scene, "ScoreText", gameT, {0.89f, 0.97f}, {200, 90}, {}, 64, "0");
+    GameObject* bar = UiNode(scene, "ProgressBar", gameT, {0.17f, 0.97f}, {0.69f, 0.97f}, {-12, 28});
     Image* barFill = bar->AddComponent<Image>();
     barFill->sprite = "ui_bar_fill";
     barFill->type = Image::Type::Filled;
     barFill->SetFillAmount(0.0f);
     barFill->raycastTarget = false;
     gc->ImageGuageBar = barFill;
-    gc->TextStage[0] = UiText(scene, "StageFrom", gameT, {0.16f, 0.97f}, {120, 60}, {}, 40, "1");
-    gc->TextStage[1] = UiText(scene, "StageTo", gameT, {0.84f, 0.97f}, {120, 60}, {}, 40, "2");
+    gc->TextStage[0] = UiText(scene, "StageFrom", gameT, {0.11f, 0.97f}, {110, 60}, {}, 40, "1");
+    gc->TextStage[1] = UiText(scene, "StageTo", gameT, {0.75f, 0.97f}, {110, 60}, {}, 40, "2");
 
     Transform* overT = &over->transform();
     // A dim cover keeps the title and the buttons readable over the blocks, and the title sits below
@@ -739,6 +741,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     feedback->controller = gc;
     feedback->snake = snake;
     feedback->camera = camera;
+    feedback->barColourOfChapter = def.barColourOfChapter;
     out.feedback = feedback;
     Button::onAnyPress = [] {
         if (SoundManager* sound = SoundManager::Instance) {

@@ -4,6 +4,7 @@
 
 #include "platform/core/Scene.h"
 
+#include <functional>
 #include <string>
 
 namespace tv {
@@ -47,6 +48,8 @@ struct GameSceneDef {
     // server at GameData::API_CALLS_HOME, and the play button spends its bead there. Without them
     // a test or benchmark fills the player data itself (StartOffline).
     bool connectToServer = false;
+    // The colour of the letterbox bars in a chapter; none leaves them to the renderer.
+    std::function<Color(int chapter)> barColourOfChapter;
 };
 
 // Builds the whole scene and activates it, which runs every manager's Awake in scene order.

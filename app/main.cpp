@@ -25,6 +25,7 @@
 
 #if TURREVANE_SCREENSHOTS
 #include "app/art/ArtRecipes.h"
+#include "app/art/ChapterThemes.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/SdlAudioBackend.h"
@@ -80,6 +81,8 @@ struct Options {
     std::optional<double> seconds;
     std::string trace;
     std::string screenshot;
+    int shotWidth = kShotWidth;
+    int shotHeight = kShotHeight;
     std::string assets = TURREVANE_ASSETS_DIR;
 };
 
@@ -90,6 +93,7 @@ void Usage() {
                  "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
                  "                 [--lobby | --reach-goal]\n"
                  "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
+                 "                 [--shot-size WxH]\n"
                  "                 [--assets DIR]\n"
                  "  --server URL   play against this game server (http:// or https://); without it the\n"
                  "                 reference server runs in-process with its database in the profile\n"
@@ -98,6 +102,7 @@ void Usage() {
                  "  --lobby        stay in the lobby instead of pressing play\n"
                  "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
                  "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
+                 "  --shot-size WxH  the screenshot's size instead, e.g. 540x1170 for a 9:19.5 phone\n"
                  "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
                  "             4 quit after a failed or cancelled sign-in\n";
 }
@@ -214,6 +219,14 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             std::cerr << "turrevane: this build draws no screenshots (no desktop backend)\n";
             return std::nullopt;
 #endif
+        } else if (arg == "--shot-size") {
+            const size_t x = value(v) ? v.find('x') : std::string_view::npos;
+            if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), o.shotWidth) ||
+                !ParseNumber(v.substr(x + 1), o.shotHeight) || o.shotWidth < 90 || o.shotHeight < 90 ||
+                o.shotWidth > 4096 || o.shotHeight > 4096) {
+                std::cerr << "turrevane: --shot-size takes WIDTHxHEIGHT in pixels, 90 to 4096 each\n";
+                return std::nullopt;
+            }
         } else if (arg == "--assets") {
             if (!value(v)) {
                 return std::nullopt;
@@ -266,6 +279,11 @@ int EndRun(std::unique_ptr<tv::GameSession>& session, tv::AppRequest asked, char
 }
 
 #if TURREVANE_SCREENSHOTS
+// The letterbox bars wear a shade of the chapter's clear colour.
+tv::Color BarColourOfChapter(int chapter) {
+    return tv::art::Shade(tv::art::ChapterThemeOf(chapter).clear, 0.8f);
+}
+
 // The desktop game: a portrait window, the mouse as the finger, sound through the mixer.
 int RunWindowed(const Options& o, char** argv) {
     const std::string table = tv::LoadStageTableAsset(o.assets);
@@ -296,6 +314,7 @@ int RunWindowed(const Options& o, char** argv) {
         tv::Scene scene;
         tv::GameSceneDef def{table};
         def.connectToServer = true;
+        def.barColourOfChapter = BarColourOfChapter;
         tv::GameScene game = tv::BuildGameScene(scene, def);
 
         tv::sdl::WindowOptions window;
@@ -351,11 +370,14 @@ int RunHeadless(const Options& o, char** argv) {
         tv::GameData::Instance().USER_CURRENT_LEVEL = o.stage;
         if (!o.screenshot.empty()) {
             // Lay the screen out at the shot's size from the first frame.
-            tv::Screen::SetResolution(kShotWidth, kShotHeight);
+            tv::Screen::SetResolution(o.shotWidth, o.shotHeight);
         }
         tv::Scene scene;
         tv::GameSceneDef def{table};
         def.connectToServer = true;
+#if TURREVANE_SCREENSHOTS
+        def.barColourOfChapter = BarColourOfChapter;
+#endif
         tv::GameScene game = tv::BuildGameScene(scene, def);
         trace.Attach();
         game.api->onRequest = [&trace](const tv::APIManager::RequestNote& note) { trace.Request(note); };
@@ -405,7 +427,7 @@ int RunHeadless(const Options& o, char** argv) {
 #if TURREVANE_SCREENSHOTS
         if (!o.screenshot.empty()) {
             tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
-            if (!tv::sdl::RenderSceneToPng(scene, kShotWidth, kShotHeight, o.screenshot)) {
+            if (!tv::sdl::RenderSceneToPng(scene, o.shotWidth, o.shotHeight, o.screenshot)) {
                 std::cerr << "turrevane: cannot write the screenshot " << o.screenshot << "\n";
                 exitCode = kExitRunFailed;
             }

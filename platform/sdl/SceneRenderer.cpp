@@ -265,7 +265,12 @@ void SceneRenderer::Draw(Scene& scene) {
     }
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    const Color bar = def_.barColor;
+    Color bar = def_.barColor;
+    if (RenderWorld* world = scene.FindSystem<RenderWorld>()) {
+        if (Camera* main = world->mainCamera(); main && main->barColor.a > 0.0f) {
+            bar = main->barColor;
+        }
+    }
     SDL_SetRenderDrawColor(renderer_, Byte(bar.r), Byte(bar.g), Byte(bar.b), 255);
     SDL_RenderClear(renderer_);
     DrawWorld(scene);
