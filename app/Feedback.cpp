@@ -13,6 +13,7 @@
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "server/GameData.h"
@@ -116,6 +117,14 @@ void PlayFeedback::BuildEffects() {
         readyText_ = ready;
     }
     if (CanvasGroup* over = gc->GAMEOVER_CG.Get()) {
+        // A panel under the run's figures keeps them clear of the course behind the dim.
+        GameObject* panel = scene.CreateGameObject("GameOverScorePanel", &over->transform());
+        RectTransform* panelRect = RectTransform::Ensure(*panel);
+        panelRect->SetAnchors({0.5f, 0.71f}, {0.5f, 0.71f});
+        panelRect->SetSizeDelta({820, 250});
+        Image* panelImage = panel->AddComponent<Image>();
+        panelImage->sprite = "ui_panel";
+        panelImage->raycastTarget = false;
         overScore_ = HudText(scene, "GameOverScore", &over->transform(), {0.5f, 0.74f}, {900, 120}, 88);
         overScore_.Get()->color = Color::Hex(0xFFE45C);
         overBest_ = HudText(scene, "GameOverBest", &over->transform(), {0.5f, 0.68f}, {960, 80}, 44);

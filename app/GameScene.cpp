@@ -537,8 +537,8 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->LUCKY_WHEEL_CG = Layer(scene, "LUCKY_WHEEL_CG", canvas, false);
 
     Transform* menuT = &menu->transform();
-    // The readouts stack above the snake's parts label, which floats over the head at about 0.68 of
-    // the screen height in the lobby.
+    // The readouts stack high above the snake, whose head waits about a fifth of the way up in the
+    // lobby; the play button sits under the head.
     gc->LevelText = UiText(scene, "LevelText", menuT, {0.5f, 0.835f}, {600, 90}, {}, 64, "Lv. 1");
     gc->MenuScoreText = UiText(scene, "MenuScoreText", menuT, {0.5f, 0.79f}, {400, 70}, {}, 56);
     gc->BestScoreText = UiText(scene, "BestScoreText", menuT, {0.5f, 0.75f}, {700, 70}, {}, 44);
@@ -556,7 +556,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->LevelBarGroups = levelBar;
     Text* goldText = UiText(scene, "GoldMoneyText", menuT, {0.8f, 0.95f}, {360, 70}, {}, 48, "0");
     Button* play =
-        UiButton(scene, "PlayButton", menuT, {0.5f, 0.17f}, {520, 170}, {}, "PLAY", "ui_button_play");
+        UiButton(scene, "PlayButton", menuT, {0.5f, 0.1f}, {520, 170}, {}, "PLAY", "ui_button_play");
     Localized(ButtonLabel(play), "btn_play");
     play->interactable = false;
     play->onClick.AddListener([gc] { gc->BtnToPlay(); });
