@@ -36,6 +36,27 @@ bool Overlaps(const Rect& a, const Rect& b) {
     return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
 }
 
+// A recipe that is one plain rectangle over its whole picture (a dim, a white strip), and its colour:
+// such a sprite is drawn as a filled rectangle, which costs far less than stretching a texture.
+bool SolidColour(const SpriteRecipe& recipe, Color& out) {
+    if (recipe.shapes.size() != 1 || recipe.sliced()) {
+        return false;
+    }
+    const Shape& s = recipe.shapes.front();
+    if (s.kind != ShapeKind::RoundRect || s.corner > 0.0f || s.rotation != 0.0f || s.gradient ||
+        s.outline > 0.0f) {
+        return false;
+    }
+    const bool covers = s.centre.x - s.size.x * 0.5f <= -1.0f && s.centre.y - s.size.y * 0.5f <= -1.0f &&
+                        s.centre.x + s.size.x * 0.5f >= static_cast<float>(recipe.width) + 1.0f &&
+                        s.centre.y + s.size.y * 0.5f >= static_cast<float>(recipe.height) + 1.0f;
+    if (!covers) {
+        return false;
+    }
+    out = s.fill;
+    return true;
+}
+
 } // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const SceneRendererDef& def)
@@ -102,7 +123,7 @@ void SceneRenderer::DrawSprite(std::string_view sprite, Vector2 centre, Vector2 
     }
     // A picture at the drawn size copies without scaling; otherwise the nearest sharper level.
     CachedSprite cached = textures_->GetExact(sprite, static_cast<int>(std::lround(size.x)),
-                                              static_cast<int>(std::lround(size.y)));
+                                              static_cast<int>(std::lround(size.y)), color);
     if (!cached.texture) {
         const SpriteRecipe* recipe = textures_->Recipe(sprite);
         if (!recipe) {
@@ -117,7 +138,7 @@ void SceneRenderer::DrawSprite(std::string_view sprite, Vector2 centre, Vector2 
     }
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     const bool straight = degrees == 0.0f && flip == 0;
-    Tint(cached.texture, color);
+    Tint(cached.texture, cached.tinted ? Color(1.0f, 1.0f, 1.0f, color.a) : color);
     // An opaque picture drawn square to the screen needs no blending, which is most of a copy's cost.
     SDL_SetTextureBlendMode(cached.texture, cached.opaque && straight && color.a >= 1.0f
                                                 ? SDL_BLENDMODE_NONE
@@ -146,13 +167,17 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
     }
     const SpriteRecipe& recipe = *found;
     const bool sliced = recipe.sliced();
+    if (Color solid; fillAmount >= 1.0f && SolidColour(recipe, solid)) {
+        FillRect(rect, {solid.r * color.r, solid.g * color.g, solid.b * color.b, solid.a * color.a});
+        return;
+    }
     SDL_FRect dst = ToSdl(rect);
     // Sliced art is drawn at border scale; the rest at the rectangle's size when a picture of that
     // size exists, else at the level its scale asks for.
     CachedSprite cached;
     if (!sliced) {
         cached = textures_->GetExact(sprite, static_cast<int>(std::lround(dst.w)),
-                                     static_cast<int>(std::lround(dst.h)));
+                                     static_cast<int>(std::lround(dst.h)), color);
         if (cached.texture) {
             dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(cached.width),
                    static_cast<float>(cached.height)};
@@ -165,7 +190,7 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
     if (!cached.texture) {
         return;
     }
-    Tint(cached.texture, color);
+    Tint(cached.texture, cached.tinted ? Color(1.0f, 1.0f, 1.0f, color.a) : color);
     SDL_SetTextureBlendMode(cached.texture, !sliced && cached.opaque && color.a >= 1.0f
                                                 ? SDL_BLENDMODE_NONE
                                                 : SDL_BLENDMODE_BLEND);

@@ -126,10 +126,10 @@ CachedSprite TextureCache::Get(std::string_view name, float drawScale) {
     if (texture) {
         SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
     }
-    return {&recipe, texture, scale, entry.opaque[l], w, h};
+    return {&recipe, texture, scale, entry.opaque[l], false, w, h};
 }
 
-CachedSprite TextureCache::GetExact(std::string_view name, int width, int height) {
+CachedSprite TextureCache::GetExact(std::string_view name, int width, int height, Color tint) {
     if (width <= 0 || height <= 0 || width * height < kExactMinPixels || width > 4096 || height > 4096) {
         return {};
     }
@@ -149,6 +149,17 @@ CachedSprite TextureCache::GetExact(std::string_view name, int width, int height
     key += std::to_string(width);
     key += 'x';
     key += std::to_string(height);
+    const auto byte = [](float v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    const int r = byte(tint.r);
+    const int g = byte(tint.g);
+    const int b = byte(tint.b);
+    const bool tinted = r != 255 || g != 255 || b != 255;
+    if (tinted) {
+        key += '#';
+        key += std::to_string((r << 16) | (g << 8) | b);
+    }
     Exact& exact = exact_[key];
     if (exact.lastFrame != frame_) {
         exact.lastFrame = frame_;
@@ -161,7 +172,14 @@ CachedSprite TextureCache::GetExact(std::string_view name, int width, int height
             return {};
         }
         entry->drawn = true;
-        const PixelImage image = Rasterize(recipe, scale);
+        PixelImage image = Rasterize(recipe, scale);
+        if (tinted) {
+            for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+                image.rgba[i] = static_cast<uint8_t>(image.rgba[i] * r / 255);
+                image.rgba[i + 1] = static_cast<uint8_t>(image.rgba[i + 1] * g / 255);
+                image.rgba[i + 2] = static_cast<uint8_t>(image.rgba[i + 2] * b / 255);
+            }
+        }
         exact.texture = MakeTexture(renderer_, image);
         exact.opaque = IsOpaque(image);
         exact.width = image.width;
@@ -171,7 +189,7 @@ CachedSprite TextureCache::GetExact(std::string_view name, int width, int height
             return {};
         }
     }
-    return {&recipe, exact.texture, scale, exact.opaque, exact.width, exact.height};
+    return {&recipe, exact.texture, scale, exact.opaque, tinted, exact.width, exact.height};
 }
 
 void TextureCache::EndFrame() {

@@ -18,6 +18,7 @@ struct CachedSprite {
     SDL_Texture* texture = nullptr;
     float scale = 1.0f;  // texture pixels per recipe pixel
     bool opaque = false; // every pixel fully covered, so it can be copied without blending
+    bool tinted = false; // the tint asked for is painted into the picture
     int width = 0;       // texture size in pixels
     int height = 0;
 };
@@ -43,7 +44,9 @@ public:
     // The sprite at exactly width x height pixels: at once the first time the sprite is drawn at all,
     // otherwise once that size has been asked for in kFramesBeforeExact frames; before that (and for
     // unknown names) no texture.
-    CachedSprite GetExact(std::string_view name, int width, int height);
+    // A tint other than white is painted into the picture (its red, green and blue; alpha stays with
+    // the copy), since a software renderer copies a picture it must tint several times slower.
+    CachedSprite GetExact(std::string_view name, int width, int height, Color tint = Color::White());
     // Ends a frame: exact-size pictures not drawn for kFramesKept frames are let go.
     void EndFrame();
     void Clear();
