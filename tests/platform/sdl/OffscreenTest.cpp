@@ -118,6 +118,13 @@ TEST_F(OffscreenFixture, SteadySizesGetExactPicturesAndPassingSizesDoNot) {
     EXPECT_EQ(out->Pixel(90, 160), kRed);
     EXPECT_EQ(out->Pixel(90 + 31, 160 - 31), kRed);
     EXPECT_EQ(out->Pixel(90 + 34, 160), Packed(kSky));
+    // A steady tint is painted into its own picture, with the same colour on screen.
+    steady->color = Color(0.5f, 1.0f, 1.0f, 1.0f);
+    for (int frame = 0; frame <= TextureCache::kFramesBeforeExact; ++frame) {
+        out->Draw(*scene_);
+    }
+    EXPECT_TRUE(cache.GetExact("red_square", 64, 64, steady->color).tinted);
+    EXPECT_EQ(out->Pixel(90, 160), 0x800000FFu);
     // An opaque picture with a see-through tint still blends with what is behind it.
     steady->color = Color(1.0f, 0.0f, 0.0f, 0.5f);
     out->Draw(*scene_);
