@@ -1,6 +1,7 @@
 #include "platform/sdl/SceneRenderer.h"
 
 #include "platform/core/Log.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderWorld.h"
@@ -328,8 +329,18 @@ void SceneRenderer::DrawWorld(Scene& scene) {
         const Vector3 camPos = camera->transform().position();
         // A shake moves the whole picture: everything is drawn as from a camera moved by the offset.
         const Vector3 shake{camera->drawOffset.x, camera->drawOffset.y, 0.0f};
+        const float fraction = scene.fixedStepFraction();
         for (Renderer* r : renderers) {
-            const Vector3 pos = r->transform().position() - shake;
+            Vector3 pos = r->transform().position() - shake;
+            // A body (or a picture on one) is drawn between its poses around the last fixed step.
+            const Rigidbody2D* body = r->gameObject()->GetComponent<Rigidbody2D>();
+            if (!body && r->transform().parent()) {
+                body = r->transform().parent()->gameObject()->GetComponent<Rigidbody2D>();
+            }
+            if (body) {
+                const Vector2 between = body->DrawOffset(fraction);
+                pos += Vector3{between.x, between.y, 0.0f};
+            }
             const Vector3 screen = camera->WorldToScreenPoint(pos);
             float ppu = 0.0f;
             if (camera->orthographic) {
