@@ -73,7 +73,8 @@ Text* UiText(Scene& scene, const std::string& name, Transform* parent, Vector2 a
     Text* text = node->AddComponent<Text>();
     text->fontSize = fontSize;
     text->text = initial;
-    text->outlineWidth = 3.0f;
+    // Small labels get a thinner outline, so the strokes of Korean glyphs stay open.
+    text->outlineWidth = fontSize <= 44 ? 2.0f : 3.0f;
     text->outlineColor = Color::Hex(0x3A2A55);
     return text;
 }
@@ -572,6 +573,10 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     }
     gc->LevelBarGroups = levelBar;
     Text* goldText = UiText(scene, "GoldMoneyText", menuT, {0.8f, 0.95f}, {360, 70}, {}, 48, "0");
+    Image* goldCoin = UiNode(scene, "GoldCoin", menuT, {0.8f, 0.95f}, {0.8f, 0.95f}, {64, 64}, {-88.0f, 0.0f})
+                          ->AddComponent<Image>();
+    goldCoin->sprite = "coin";
+    goldCoin->raycastTarget = false;
     Button* play =
         UiButton(scene, "PlayButton", menuT, {0.5f, 0.1f}, {520, 170}, {}, "PLAY", "ui_button_play");
     Localized(ButtonLabel(play), "btn_play");
@@ -751,6 +756,11 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     ui->TrGameLoading = loading;
     ui->GoldMoneyText.push_back(goldText);
     ui->ReviveCostText = UiText(scene, "ReviveCostText", &gold->transform(), {0.5f, 0.1f}, {300, 50}, {}, 36);
+    Image* priceCoin = UiNode(scene, "ReviveCostCoin", &gold->transform(), {0.5f, 0.1f}, {0.5f, 0.1f},
+                              {40, 40}, {-62.0f, 0.0f})
+                           ->AddComponent<Image>();
+    priceCoin->sprite = "coin";
+    priceCoin->raycastTarget = false;
     ui->Colors = {{"price", Color::Hex(0xFFFFFF)},       {"amount", Color::Hex(0xFFFFFF)},
                   {"price_low", Color::Hex(0xFF5A5A)},   {"amount_low", Color::Hex(0xFF5A5A)},
                   {"score_plus", Color::Hex(0xFFE45C)},  {"score_minus", Color::Hex(0xFF6B6B)},
