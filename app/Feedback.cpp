@@ -31,14 +31,6 @@ namespace {
 
 constexpr const char* kShakeKey = "saved_Shake";
 
-// Overshoots a little and settles: the pop of a panel arriving.
-float EaseOutBack(float t) {
-    constexpr float c1 = 1.70158f;
-    constexpr float c3 = c1 + 1.0f;
-    const float u = t - 1.0f;
-    return 1.0f + c3 * u * u * u + c1 * u * u;
-}
-
 Text* HudText(Scene& scene, const char* name, Transform* parent, Vector2 anchor, Vector2 size, int fontSize) {
     GameObject* node = scene.CreateGameObject(name, parent);
     RectTransform* rect = RectTransform::Ensure(*node);
@@ -340,21 +332,6 @@ void PlayFeedback::LateUpdate() {
         }
     }
 
-    // The clear pop-up scales in with a small overshoot the first frame it is shown.
-    if (GameController* gc = controller.Get()) {
-        GameObject* clear = gc->TrGAMECLEAR.Get();
-        const bool shown = clear && clear->activeInHierarchy();
-        if (shown && !clearShown_) {
-            clearAge_ = 0.0f;
-        }
-        clearShown_ = shown;
-        if (shown && clearAge_ <= kClearTweenTime) {
-            clearAge_ += Time::unscaledDeltaTime();
-            const float u = std::clamp(clearAge_ / kClearTweenTime, 0.0f, 1.0f);
-            const float s = 0.6f + 0.4f * EaseOutBack(u);
-            clear->transform().SetLocalScale({s, s, 1.0f});
-        }
-    }
     FadeMusic(dt);
     if (Camera* cam = camera.Get(); cam && barColourOfChapter) {
         const int chapter =

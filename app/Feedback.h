@@ -1,7 +1,7 @@
 // What the screen does to answer play: a burst in a block's own colour when it breaks, a short squash
 // of a block and a flash of the head on each hit, a light camera shake on a lost part, the ready beat
-// before play, the clear pop-up arriving with a tween, the game-over pop-up's score, best score and
-// progress, and the stage tune fading out on game over and clear. It watches the game from outside,
+// before play, the game-over pop-up's score, best score and progress, the chapter's colour in the
+// letterbox bars, and the stage tune fading out on game over and clear. It watches the game from outside,
 // so the game's own rules run unchanged with or without it.
 #pragma once
 
@@ -31,7 +31,6 @@ public:
     static constexpr float kShakeTime = 0.22f;
     static constexpr float kShakeAmplitude = 0.09f; // world units
     static constexpr float kMusicFadeTime = 1.2f;
-    static constexpr float kClearTweenTime = 0.4f;
     static constexpr float kGoTime = 0.7f;
     static constexpr int kBursts = 8;
 
@@ -94,8 +93,6 @@ private:
     float goLeft_ = 0.0f;
     Ref<Text> overScore_;
     Ref<Text> overBest_;
-    bool clearShown_ = false;
-    float clearAge_ = 0.0f;
     float musicLevel_ = 1.0f;
     bool musicFading_ = false;
     uint32_t shakeSeed_ = 0x9E3779B9u;

@@ -1,6 +1,7 @@
 #include "app/GameScene.h"
 
 #include "app/Feedback.h"
+#include "app/RewardEffects.h"
 #include "app/SceneValues.h"
 #include "app/sound/SoundRecipes.h"
 #include "field/AutoDestroy.h"
@@ -573,10 +574,6 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     }
     gc->LevelBarGroups = levelBar;
     Text* goldText = UiText(scene, "GoldMoneyText", menuT, {0.8f, 0.95f}, {360, 70}, {}, 48, "0");
-    Image* goldCoin = UiNode(scene, "GoldCoin", menuT, {0.8f, 0.95f}, {0.8f, 0.95f}, {64, 64}, {-88.0f, 0.0f})
-                          ->AddComponent<Image>();
-    goldCoin->sprite = "coin";
-    goldCoin->raycastTarget = false;
     Button* play =
         UiButton(scene, "PlayButton", menuT, {0.5f, 0.1f}, {520, 170}, {}, "PLAY", "ui_button_play");
     Localized(ButtonLabel(play), "btn_play");
@@ -592,20 +589,20 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     hudStrip->sprite = "ui_white";
     hudStrip->color = Color::Hex(0x2E2446, 0.35f);
     hudStrip->raycastTarget = false;
-    Image* barBack = UiNode(scene, "ProgressBarBack", gameT, {0.17f, 0.97f}, {0.69f, 0.97f}, {0, 40})
+    Image* barBack = UiNode(scene, "ProgressBarBack", gameT, {0.09f, 0.97f}, {0.4f, 0.97f}, {0, 40})
                          ->AddComponent<Image>();
     barBack->sprite = "ui_bar_back";
     barBack->raycastTarget = false;
-    gc->ScoreText = UiText(scene, "ScoreText", gameT, {0.89f, 0.97f}, {200, 90}, {}, 64, "0");
-    GameObject* bar = UiNode(scene, "ProgressBar", gameT, {0.17f, 0.97f}, {0.69f, 0.97f}, {-12, 28});
+    gc->ScoreText = UiText(scene, "ScoreText", gameT, {0.91f, 0.97f}, {180, 90}, {}, 64, "0");
+    GameObject* bar = UiNode(scene, "ProgressBar", gameT, {0.09f, 0.97f}, {0.4f, 0.97f}, {-12, 28});
     Image* barFill = bar->AddComponent<Image>();
     barFill->sprite = "ui_bar_fill";
     barFill->type = Image::Type::Filled;
     barFill->SetFillAmount(0.0f);
     barFill->raycastTarget = false;
     gc->ImageGuageBar = barFill;
-    gc->TextStage[0] = UiText(scene, "StageFrom", gameT, {0.11f, 0.97f}, {110, 60}, {}, 40, "1");
-    gc->TextStage[1] = UiText(scene, "StageTo", gameT, {0.75f, 0.97f}, {110, 60}, {}, 40, "2");
+    gc->TextStage[0] = UiText(scene, "StageFrom", gameT, {0.055f, 0.97f}, {100, 60}, {}, 40, "1");
+    gc->TextStage[1] = UiText(scene, "StageTo", gameT, {0.445f, 0.97f}, {100, 60}, {}, 40, "2");
 
     Transform* overT = &over->transform();
     // A dim cover keeps the title and the buttons readable over the blocks, and the title sits below
@@ -784,6 +781,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     toastPanel->SetActive(false);
     toasts->TrToast = toastPanel;
     out.toasts = toasts;
+    out.rewards = BuildRewardEffects(scene, *canvas, *root, *ui, *snake);
 
     if (def.connectToServer) {
         out.api = scene.CreateGameObject("APIManager", root)->AddComponent<APIManager>();

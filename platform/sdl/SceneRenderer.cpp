@@ -225,7 +225,8 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
         const float sx[4] = {0, recipe.slice[0] * ts, tw - recipe.slice[2] * ts, tw};
         const float sy[4] = {0, recipe.slice[3] * ts, th - recipe.slice[1] * ts, th};
         const SDL_FRect d = dst;
-        // Whole-pixel edges: pieces that meet on a fraction leave a one-pixel seam in a software copy.
+        // Edges on whole pixels, so the nine pieces of a scaled panel (a pop-up popping in) meet
+        // without seams.
         const float dx[4] = {std::round(d.x), std::round(d.x + left), std::round(d.x + d.w - right),
                              std::round(d.x + d.w)};
         const float dy[4] = {std::round(d.y), std::round(d.y + top), std::round(d.y + d.h - bottom),
