@@ -46,6 +46,10 @@ bool IsFullscreenToggle(SDL_Keycode key, Uint16 mods) {
 
 int RunWindow(Scene& scene, const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // When drawing falls back to SDL's software renderer, its frames go to the window as they are
+    // rather than through a GL texture: on a machine without a GPU that GL is itself software and
+    // cost a quarter of each frame. The accelerated renderer does not use this framebuffer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("Window: SDL video not started: ") + SDL_GetError());
