@@ -1,9 +1,9 @@
 #include "SceneFixture.h"
-
 #include "app/Feedback.h"
 #include "field/AutoDestroy.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 
 #include <cmath>
@@ -39,6 +39,22 @@ TEST_F(FeedbackScene, HitsSquashBreaksBurstAndLostPartsFlashAndShake) {
     EXPECT_GT(feedback().flash(), 0.0f);
     EXPECT_GT(feedback().shake(), 0.0f);
     EXPECT_GT(camera.drawOffset.Magnitude(), 0.0f);
+
+    // The hit's score pop rises and fades before it goes.
+    Text* pop = nullptr;
+    for (Transform* child : gc().GAME_CG->transform().children()) {
+        Text* t = child->gameObject()->GetComponent<Text>();
+        if (t && t->text == "-1") {
+            pop = t;
+        }
+    }
+    ASSERT_NE(pop, nullptr);
+    const float popY = pop->transform().localPosition().y;
+    EXPECT_FLOAT_EQ(pop->color.a, 1.0f);
+    runner->RunFor(gc().ScoreTime * 0.75);
+    EXPECT_GT(pop->transform().localPosition().y, popY);
+    EXPECT_LT(pop->color.a, 0.7f);
+    EXPECT_GT(pop->color.a, 0.0f);
 
     // Breaking it plays a burst that outlives the block; the effects settle afterwards.
     ASSERT_TRUE(runner->RunUntil([this] { return feedback().burstsPlayed() == 1; }, 3.0));
