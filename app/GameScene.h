@@ -4,6 +4,7 @@
 
 #include "platform/core/Scene.h"
 
+#include <functional>
 #include <string>
 
 namespace tv {
@@ -19,6 +20,7 @@ class Camera;
 class APIManager;
 class ServerLink;
 class SceneLinkTargets;
+class PlayFeedback;
 class RewardEffector;
 
 // Handles to what the scene builder made.
@@ -40,6 +42,7 @@ struct GameScene {
     GameObject* bodyTemplate = nullptr;
     GameObject* finishLine = nullptr;
     GameObject* deleteObj = nullptr;
+    PlayFeedback* feedback = nullptr;
 };
 
 // Everything the scene is built from.
@@ -50,6 +53,8 @@ struct GameSceneDef {
     // server at GameData::API_CALLS_HOME, and the play button spends its bead there. Without them
     // a test or benchmark fills the player data itself (StartOffline).
     bool connectToServer = false;
+    // The colour of the letterbox bars in a chapter; none leaves them to the renderer.
+    std::function<Color(int chapter)> barColourOfChapter;
 };
 
 // Builds the whole scene and activates it, which runs every manager's Awake in scene order.

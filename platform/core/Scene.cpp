@@ -670,6 +670,11 @@ void Scene::SetProfiling(bool on) {
     }
 }
 
+float Scene::fixedStepFraction() const {
+    const double step = clock_.fixedDeltaTime;
+    return step > 0.0 ? static_cast<float>(std::clamp(fixedAccumulator_ / step, 0.0, 1.0)) : 1.0f;
+}
+
 void Scene::Tick(float realDelta) {
     using Steady = std::chrono::steady_clock;
     const bool profiled = profiling_;

@@ -54,6 +54,10 @@ public:
     // The scene the static helpers (Instantiate, Destroy, Find, Time) act on: the newest one alive.
     static Scene* Current();
 
+    // How far the time not yet stepped reaches into the next fixed step, 0 to 1: drawing places bodies
+    // this far between their poses before and after the last step, so motion is smooth at any refresh.
+    float fixedStepFraction() const;
+
     // A new active object, at the root or under parent.
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
     // A new template: never live, only copied by Instantiate.
