@@ -32,6 +32,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
 #include "server/ServerLink.h"
@@ -926,7 +927,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     feedback->camera = out.camera;
     feedback->barColourOfChapter = def.barColourOfChapter;
     out.feedback = feedback;
-    Button::onAnyPress = [] {
+    scene.GetSystem<UISystem>().onAnyPress = [] {
         if (SoundManager* sound = SoundManager::Instance()) {
             sound->Play("click", "MainGame");
         }

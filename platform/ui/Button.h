@@ -13,8 +13,6 @@ namespace tv {
 class Button : public Selectable {
 public:
     UIEvent<> onClick;
-    // Called on every press of any interactable button, before its own listeners: the click sound.
-    static inline std::function<void()> onAnyPress;
 
     Button() = default;
     // A copy calls the same listeners; bind listeners that name the copy's own objects after copying.

@@ -4,6 +4,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ public:
     ~UISystem() override;
 
     float dragThreshold = 10.0f;
+    // Called on every press of any interactable button of this scene, before the button's own
+    // listeners: the click sound.
+    std::function<void()> onAnyPress;
 
     void OnInput(InputState& input) override;
     // Fits canvases to the screen and lays out grids; a backend calls this before drawing.
