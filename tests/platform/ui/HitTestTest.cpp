@@ -56,6 +56,9 @@ TEST_F(HitTest, GroupsAndNonInteractableButtonsBlockWithoutClicking) {
     MakeButton("Back", {0, 0}, {600, 600}, &back);
     Button* frontButton = MakeButton("Front", {0, 0}, {200, 200}, &front);
     auto* layer = frontButton->gameObject()->AddComponent<CanvasGroup>();
+    // The scene's hook hears every click of any button (the game's click sound), and nothing else.
+    int anyPress = 0;
+    ui().onAnyPress = [&anyPress] { ++anyPress; };
 
     struct Case {
         const char* what;
@@ -70,13 +73,14 @@ TEST_F(HitTest, GroupsAndNonInteractableButtonsBlockWithoutClicking) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        back = front = 0;
+        back = front = anyPress = 0;
         frontButton->interactable = c.buttonInteractable;
         layer->interactable = c.groupInteractable;
         layer->blocksRaycasts = c.groupBlocks;
         Tap({540, 960});
         EXPECT_EQ(back, c.backClicks);
         EXPECT_EQ(front, c.frontClicks);
+        EXPECT_EQ(anyPress, c.backClicks + c.frontClicks);
         EXPECT_EQ(ui().IsButtonInteractive("Front"), c.frontClicks == 1);
         EXPECT_EQ(probe->downs, 0); // every one of these presses landed on UI
     }
