@@ -1,5 +1,6 @@
 #include "app/GameScene.h"
 
+#include "app/ObstacleLooks.h"
 #include "app/SceneValues.h"
 #include "app/sound/SoundRecipes.h"
 #include "field/AutoDestroy.h"
@@ -256,8 +257,10 @@ GameObject* BuildWallTemplate(Scene& scene) {
     renderer->sprite = "wall_soil_1";
     renderer->size = scene::kWallSize;
     renderer->SetSortingOrder(scene::kBlockSortingOrder);
-    wall->AddComponent<BoxCollider2D>()->SetSize(scene::kWallSize);
+    wall->AddComponent<BoxCollider2D>()->SetSize(scene::kWallColliderSize);
     wall->AddComponent<AutoDestroy>();
+    AddLavaEffects(scene, *wall);
+    wall->AddComponent<Wall>();
     return wall;
 }
 
@@ -331,6 +334,7 @@ void ConfigureBlocks(Scene& scene, BlocksManager& blocks, Transform* root) {
                               scene::kBoxLifeMaxBase + scene::kBoxLifeMaxStep * c};
     }
     blocks.TrBarGroups = scene.CreateGameObject("BarGroups", root);
+    blocks.SpriteWalls = WallUnits();
 }
 
 void SizeStageTables(LevelDesign& design, const std::string& table) {

@@ -156,8 +156,12 @@ inline constexpr float kBarrierTemplateScale = 3.0f;
 inline constexpr Vector2 kBarrierSpriteSize{1.0f, 0.375f};
 // A rock is a 0.9-unit boulder, about two and a half heads across.
 inline constexpr float kRockSize = 0.9f;
-// A wall segment is one column wide and two units tall.
-inline constexpr Vector2 kWallSize{1.4f, 2.0f};
+// A wall segment before the spawner's 1.482 scale: one column wide and one wall step tall, so the
+// segments of a wall join; the collider is a little narrower than the picture.
+inline constexpr Vector2 kWallSize{0.9f, 0.68f};
+inline constexpr Vector2 kWallColliderSize{0.78f, 0.68f};
+// The glow over a lava segment's cracks, in the segment's own units.
+inline constexpr Vector2 kLavaGlowSize{0.6f, 0.5f};
 // A bar hangs from a block's right edge down 0.6 of the block: thin enough to slip past, solid enough
 // to stop a sideways slide.
 inline constexpr Vector2 kBarLocalSize{0.06f, 0.6f};
