@@ -6,6 +6,7 @@
 // Exit status: 0 the run ended (its time ran out, or the game quit after signing in); 1 the run could
 // not be set up (profile, assets, trace file, game server); 2 a bad command line; 3 the play button
 // never became pressable; 4 the game quit because the sign-in failed or was cancelled.
+#include "app/Autoplay.h"
 #include "app/GameScene.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
@@ -80,27 +81,33 @@ struct Options {
     std::optional<double> seconds;
     std::string trace;
     std::string screenshot;
+    // --autoplay: the autopilot plays `stages` stages in a row; --report writes them as JSON.
+    bool autoplay = false;
+    int stages = 1;
+    std::string report;
     std::string assets = TURREVANE_ASSETS_DIR;
 };
 
 void Usage() {
-    std::cerr << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
-                 "       opens the game's window (the mouse is the finger, Escape is back)\n"
-                 "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
-                 "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
-                 "                 [--lobby | --back | --reach-goal]\n"
-                 "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
-                 "                 [--assets DIR]\n"
-                 "  --server URL   play against this game server (http:// or https://); without it the\n"
-                 "                 reference server runs in-process with its database in the profile\n"
-                 "  --player ID    sign in as this account id; otherwise the profile's own account\n"
-                 "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
-                 "  --lobby        stay in the lobby instead of pressing play\n"
-                 "  --back         stay in the lobby and press the back key once it is live\n"
-                 "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
-                 "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
-                 "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
-                 "             4 quit after a failed or cancelled sign-in\n";
+    std::cerr
+        << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
+           "       opens the game's window (the mouse is the finger, Escape is back)\n"
+           "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
+           "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
+           "                 [--lobby | --back | --reach-goal]\n"
+           "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
+           "   or: turrevane --headless --autoplay [--stage N] [--stages K] [--seed S] [--report FILE.json]\n"
+           "                 [--assets DIR]\n"
+           "  --server URL   play against this game server (http:// or https://); without it the\n"
+           "                 reference server runs in-process with its database in the profile\n"
+           "  --player ID    sign in as this account id; otherwise the profile's own account\n"
+           "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
+           "  --lobby        stay in the lobby instead of pressing play\n"
+           "  --back         stay in the lobby and press the back key once it is live\n"
+           "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
+           "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
+           "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
+           "             4 quit after a failed or cancelled sign-in\n";
 }
 
 template <class T>
@@ -205,6 +212,19 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
             }
             o.seconds = s;
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
+        } else if (arg == "--stages") {
+            if (!value(v) || !ParseNumber(v, o.stages) || o.stages < 1 || o.stages > 200) {
+                std::cerr << "turrevane: --stages takes a count from 1 to 200\n";
+                return std::nullopt;
+            }
+        } else if (arg == "--report") {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: --report takes a JSON file\n";
+                return std::nullopt;
+            }
+            o.report = v;
         } else if (arg == "--trace") {
             if (!value(v) || v.empty()) {
                 std::cerr << "turrevane: --trace takes a file\n";
@@ -428,12 +448,44 @@ int RunHeadless(const Options& o, char** argv) {
     return EndRun(session, asked, argv, exitCode);
 }
 
+int RunAutoplayCommand(const Options& o) {
+    tv::AutoplayOptions autoplay;
+    autoplay.session = SessionOptionsOf(o);
+    autoplay.stageTable = tv::LoadStageTableAsset(o.assets);
+    if (autoplay.stageTable.empty()) {
+        std::cerr << "turrevane: no stage table in " << o.assets << "\n";
+        return kExitRunFailed;
+    }
+    autoplay.stage = o.stage;
+    autoplay.stages = o.stages;
+    autoplay.report = o.report;
+    std::string error;
+    const std::vector<tv::AutoplayStage> stages = tv::RunAutoplay(autoplay, error);
+    if (!error.empty()) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    tv::PrintAutoplayTable(std::cout, stages);
+    if (!o.report.empty() && !tv::WriteAutoplayReport(o.report, autoplay.session.seed, stages)) {
+        std::cerr << "turrevane: cannot write the report " << o.report << "\n";
+        return kExitRunFailed;
+    }
+    return static_cast<int>(stages.size()) == o.stages ? 0 : kExitRunFailed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::optional<Options> options = ParseArgs(argc, argv);
     if (!options) {
         return kExitUsage;
+    }
+    if (options->autoplay) {
+        if (!options->headless) {
+            std::cerr << "turrevane: --autoplay runs headless; add --headless\n";
+            return kExitUsage;
+        }
+        return RunAutoplayCommand(*options);
     }
     if (!options->headless) {
 #if TURREVANE_SCREENSHOTS

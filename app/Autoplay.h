@@ -1,0 +1,51 @@
+// Headless autoplay: K stages in a row through the real flow (play press, bead request, set-up, play,
+// clear pop-up and next stage, or game over and the next try), steered by the autopilot, with one
+// table line per stage, a progress line while it runs and a summary; optionally the same as JSON.
+#pragma once
+
+#include "app/GameSession.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tv {
+
+struct AutoplayOptions {
+    SessionOptions session;
+    std::string stageTable;
+    // The first stage; without it the run starts where the account stands.
+    std::optional<int> stage;
+    int stages = 1;
+    // Game seconds one stage may take before it is called off.
+    double stageSeconds = 600.0;
+    std::string report;
+    bool progress = true;
+};
+
+// One stage's outcome.
+struct AutoplayStage {
+    int stage = 0;
+    // "GAMECLEAR", "GAMEOVER", or "TIMEOUT" / "STUCK" when the flow did not finish it.
+    std::string result;
+    double gameSeconds = 0.0;
+    int score = 0;
+    int stars = 0;
+    int partsLeft = 0;
+    int goldWon = 0;
+    long frames = 0;
+    double wallMs = 0.0;
+    // Most objects on the course at once during the stage.
+    int peakObjects = 0;
+};
+
+// Plays the run; returns the stages played (fewer when the flow stuck), with error set when the run
+// could not start.
+std::vector<AutoplayStage> RunAutoplay(const AutoplayOptions& options, std::string& error);
+
+// The table, the summary and the JSON report.
+void PrintAutoplayTable(std::ostream& out, const std::vector<AutoplayStage>& stages);
+bool WriteAutoplayReport(const std::string& path, int seed, const std::vector<AutoplayStage>& stages);
+
+} // namespace tv
