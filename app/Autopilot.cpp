@@ -26,8 +26,8 @@ constexpr float kPickUpReach = 0.45f;
 // frame (world units) that asks for one unit per second more.
 constexpr float kSteerGain = 7.0f;
 constexpr float kSteerCap = 9.0f;
-constexpr float kDragPerSpeed = 0.0035f;
-constexpr float kMaxDragPerFrame = 0.25f;
+constexpr float kDragPerSpeed = 0.012f;
+constexpr float kMaxDragPerFrame = 0.5f;
 
 float HalfWidthOf(const GameObject& o) {
     const float scale = std::fabs(o.transform().localScale().x);
