@@ -25,6 +25,8 @@ namespace {
 
 // Game seconds the flow may take between two stages (pop-ups, requests, set-up) before it is stuck.
 constexpr double kFlowSeconds = 30.0;
+// Game seconds between a button becoming pressable and the press.
+constexpr double kSettleSeconds = 1.0;
 
 int CourseObjects(const GameScene& game) {
     int n = 0;
@@ -85,6 +87,8 @@ std::vector<AutoplayStage> RunAutoplay(const AutoplayOptions& options, std::stri
         const long frameStart = runner.framesRun();
         const int goldBefore = GameData::Instance().USER_GOLD;
         ChooseStage(stage);
+        // A player presses once the pop-up has settled.
+        runner.RunFor(kSettleSeconds);
         if (!runner.PressButton(next) ||
             !runUntil([] { return GameController::gameState == GameState::GAME; }, kFlowSeconds)) {
             row.result = "STUCK";
