@@ -99,6 +99,14 @@ std::vector<Autopilot::Seen> Autopilot::Look() const {
 
 float Autopilot::ChooseLane(const std::vector<Seen>& seen, Vector2 head, int parts, float halfWidth,
                             float current) {
+    // The head meets things from the bottom up: food taken on the way pays for the blocks above it.
+    std::vector<const Seen*> ahead;
+    ahead.reserve(seen.size());
+    for (const Seen& s : seen) {
+        ahead.push_back(&s);
+    }
+    std::sort(ahead.begin(), ahead.end(),
+              [](const Seen* a, const Seen* b) { return a->position.y < b->position.y; });
     const float edge = std::max(0.0f, halfWidth - SnakeMovement::kSideMargin);
     float best = current;
     float bestCost = 1e30f;
@@ -106,35 +114,37 @@ float Autopilot::ChooseLane(const std::vector<Seen>& seen, Vector2 head, int par
         const float x = -edge + 2.0f * edge * static_cast<float>(lane) / static_cast<float>(kLanes - 1);
         // Sideways moves cost a little, and changing one's mind a little more.
         float cost = 0.6f * std::fabs(x - head.x) + 0.4f * std::fabs(x - current);
-        // What the head meets first matters most: a lane blocked further up can still be left.
         int budget = parts;
-        for (const Seen& s : seen) {
-            const float dy = std::max(0.0f, s.position.y - head.y);
+        for (const Seen* s : ahead) {
+            const float dy = std::max(0.0f, s->position.y - head.y);
+            // What the head meets first matters most: a lane blocked further up can still be left.
             const float near = 1.0f / (1.0f + dy / 3.0f);
-            const float gap = std::fabs(x - s.position.x);
-            switch (s.kind) {
+            const float gap = std::fabs(x - s->position.x);
+            switch (s->kind) {
             case Seen::Kind::Block:
             case Seen::Kind::MovingBlock: {
-                const float margin = s.kind == Seen::Kind::MovingBlock ? 0.35f : 0.0f;
-                if (gap < s.halfWidth + kHeadRadius + margin) {
-                    cost += (s.number >= budget ? 1000.0f : 4.0f * static_cast<float>(s.number)) * near;
-                    budget -= s.number;
+                const float margin = s->kind == Seen::Kind::MovingBlock ? 0.35f : 0.0f;
+                if (gap < s->halfWidth + kHeadRadius + margin) {
+                    cost += (s->number >= budget ? 1000.0f : 4.0f * static_cast<float>(s->number)) * near;
+                    budget -= s->number;
                 }
                 break;
             }
             case Seen::Kind::Solid:
-                if (gap < s.halfWidth + kHeadRadius) {
+                if (gap < s->halfWidth + kHeadRadius) {
                     cost += 250.0f * near;
                 }
                 break;
             case Seen::Kind::Food:
                 if (gap < kPickUpReach) {
-                    cost -= 5.0f * static_cast<float>(s.number) * near;
+                    // Aim at the piece's middle: a lane at the edge of its reach may miss it.
+                    cost -= 5.0f * static_cast<float>(s->number) * near * (1.0f - 0.7f * gap / kPickUpReach);
+                    budget += s->number;
                 }
                 break;
             case Seen::Kind::Item:
                 if (gap < kPickUpReach) {
-                    cost -= 10.0f * near;
+                    cost -= 10.0f * near * (1.0f - 0.7f * gap / kPickUpReach);
                 }
                 break;
             }

@@ -96,8 +96,11 @@ std::vector<AutoplayStage> RunAutoplay(const AutoplayOptions& options, std::stri
             break;
         }
         const double playStart = runner.elapsed();
-        while (GameController::gameState == GameState::GAME &&
-               runner.elapsed() - playStart < options.stageSeconds) {
+        const auto timeLeft = [&] {
+            return runner.elapsed() - playStart < options.stageSeconds &&
+                   (!options.seconds || runner.elapsed() < *options.seconds);
+        };
+        while (GameController::gameState == GameState::GAME && timeLeft()) {
             pilot.Step();
             runner.RunFrames(1);
             row.peakObjects = std::max(row.peakObjects, CourseObjects(game));
@@ -120,17 +123,17 @@ std::vector<AutoplayStage> RunAutoplay(const AutoplayOptions& options, std::stri
         // logged: the pop-up then offers the lobby, and the next stage starts from there.
         bool ready = false;
         if (row.result == "GAMECLEAR") {
-            ready = runUntil(
-                [&] {
-                    return runner.IsButtonInteractive("NextButton") ||
-                           runner.IsButtonInteractive("FailedLobbyButton");
-                },
-                kFlowSeconds);
-            if (ready && !runner.IsButtonInteractive("NextButton")) {
-                row.result = "GAMECLEAR";
-                next = "PlayButton";
-                ready = runner.PressButton("FailedLobbyButton") &&
-                        runUntil([&] { return runner.IsButtonInteractive("PlayButton"); }, kFlowSeconds);
+            // Looks at the pop-up once a second, as a player waiting for it would.
+            for (double waited = 0.0; waited < kFlowSeconds && !ready; waited += kSettleSeconds) {
+                runner.RunFor(kSettleSeconds);
+                if (runner.IsButtonInteractive("NextButton")) {
+                    ready = true;
+                } else if (runner.IsButtonInteractive("PlayButton")) {
+                    next = "PlayButton";
+                    ready = true;
+                } else if (runner.IsButtonInteractive("FailedLobbyButton")) {
+                    runner.PressButton("FailedLobbyButton");
+                }
             }
         } else if (row.result == "GAMEOVER") {
             ready = runUntil([&] { return runner.IsButtonInteractive(next); }, kFlowSeconds);
@@ -156,6 +159,9 @@ std::vector<AutoplayStage> RunAutoplay(const AutoplayOptions& options, std::stri
     }
     if (options.progress) {
         std::fprintf(stderr, "\n");
+    }
+    if (options.atEnd) {
+        options.atEnd(scene);
     }
     return played;
 }

@@ -5,12 +5,15 @@
 
 #include "app/GameSession.h"
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tv {
+
+class Scene;
 
 struct AutoplayOptions {
     SessionOptions session;
@@ -22,6 +25,10 @@ struct AutoplayOptions {
     double stageSeconds = 600.0;
     std::string report;
     bool progress = true;
+    // Stops the whole run after this many game seconds (a stage cut short is "TIMEOUT").
+    std::optional<double> seconds;
+    // Called with the scene as the run ends, before it is torn down (a screenshot of the last frame).
+    std::function<void(Scene&)> atEnd;
 };
 
 // One stage's outcome.

@@ -531,6 +531,21 @@ int RunAutoplayCommand(const Options& o) {
     autoplay.stage = o.stage;
     autoplay.stages = o.stages;
     autoplay.report = o.report;
+    autoplay.seconds = o.seconds;
+    bool shotFailed = false;
+#if TURREVANE_SCREENSHOTS
+    if (!o.screenshot.empty()) {
+        tv::Screen::SetResolution(kShotWidth, kShotHeight);
+        autoplay.atEnd = [&o, &shotFailed](tv::Scene& scene) {
+            tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
+            tv::sdl::OffscreenRenderer shot(kShotWidth, kShotHeight);
+            if (shot.ok()) {
+                shot.Draw(scene);
+            }
+            shotFailed = !shot.ok() || !shot.SavePng(o.screenshot);
+        };
+    }
+#endif
     std::string error;
     const std::vector<tv::AutoplayStage> stages = tv::RunAutoplay(autoplay, error);
     if (!error.empty()) {
@@ -538,6 +553,10 @@ int RunAutoplayCommand(const Options& o) {
         return kExitRunFailed;
     }
     tv::PrintAutoplayTable(std::cout, stages);
+    if (shotFailed) {
+        std::cerr << "turrevane: cannot write the screenshot " << o.screenshot << "\n";
+        return kExitRunFailed;
+    }
     if (!o.report.empty() && !tv::WriteAutoplayReport(o.report, autoplay.session.seed, stages)) {
         std::cerr << "turrevane: cannot write the report " << o.report << "\n";
         return kExitRunFailed;
