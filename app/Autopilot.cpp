@@ -98,7 +98,7 @@ std::vector<Autopilot::Seen> Autopilot::Look() const {
 }
 
 float Autopilot::ChooseLane(const std::vector<Seen>& seen, Vector2 head, int parts, float halfWidth,
-                            float current) {
+                            float current, bool stuck, int blockedSide) {
     // The head meets things from the bottom up: food taken on the way pays for the blocks above it.
     std::vector<const Seen*> ahead;
     ahead.reserve(seen.size());
@@ -114,6 +114,12 @@ float Autopilot::ChooseLane(const std::vector<Seen>& seen, Vector2 head, int par
         const float x = -edge + 2.0f * edge * static_cast<float>(lane) / static_cast<float>(kLanes - 1);
         // Sideways moves cost a little, and changing one's mind a little more.
         float cost = 0.6f * std::fabs(x - head.x) + 0.4f * std::fabs(x - current);
+        if (stuck && std::fabs(x - head.x) < 0.4f) {
+            cost += 2000.0f;
+        }
+        if (blockedSide != 0 && (x - head.x) * static_cast<float>(blockedSide) > 0.0f) {
+            cost += 2000.0f;
+        }
         int budget = parts;
         for (const Seen* s : ahead) {
             const float dy = std::max(0.0f, s->position.y - head.y);
@@ -169,6 +175,8 @@ void Autopilot::Release() {
         down_ = false;
     }
     seenHead_ = false;
+    climbedTo_ = -1e9f;
+    stillFrames_ = 0;
 }
 
 void Autopilot::Step() {
@@ -193,7 +201,22 @@ void Autopilot::Step() {
     previousX_ = h.x;
     seenHead_ = true;
 
-    target_ = ChooseLane(Look(), h, static_cast<int>(snake_.BodyParts.size()), halfWidth, target_);
+    // Breaking a block holds the head too, but costs parts as it goes.
+    const int parts = static_cast<int>(snake_.BodyParts.size());
+    if (h.y > climbedTo_ + 0.05f || parts != partsSeen_) {
+        climbedTo_ = std::max(climbedTo_, h.y);
+        partsSeen_ = parts;
+        stillFrames_ = 0;
+    } else {
+        ++stillFrames_;
+    }
+    // Held for long on one side (a bar beside the head), it tries the other.
+    if (stillFrames_ == 3 * kStuckFrames) {
+        blockedSide_ = target_ > h.x ? 1 : -1;
+    } else if (stillFrames_ < 3 * kStuckFrames) {
+        blockedSide_ = 0;
+    }
+    target_ = ChooseLane(Look(), h, parts, halfWidth, target_, stillFrames_ > kStuckFrames, blockedSide_);
     const float wanted = std::clamp(kSteerGain * (target_ - h.x), -kSteerCap, kSteerCap);
     const float drag = std::clamp((wanted - vx) * kDragPerSpeed, -kMaxDragPerFrame, kMaxDragPerFrame);
     const float pixelsPerUnit = static_cast<float>(Screen::height()) / (2.0f * camera->orthographicSize);

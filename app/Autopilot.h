@@ -37,8 +37,13 @@ public:
     void Release();
 
     // The lane the player aims for given what it sees: pure, so tests can feed it scenes.
+    // A head that has stopped climbing (held in a seam or under a rock) gives up the lane it is in,
+    // and a side it could not move to (blockedSide +1 right, -1 left) once it has tried for long.
     static float ChooseLane(const std::vector<Seen>& seen, Vector2 head, int parts, float halfWidth,
-                            float current);
+                            float current, bool stuck = false, int blockedSide = 0);
+
+    // Frames without climbing after which the head counts as stuck.
+    static constexpr int kStuckFrames = 30;
 
 private:
     std::vector<Seen> Look() const;
@@ -53,6 +58,10 @@ private:
     float target_ = 0.0f;
     float previousX_ = 0.0f;
     bool seenHead_ = false;
+    float climbedTo_ = -1e9f;
+    int stillFrames_ = 0;
+    int partsSeen_ = 0;
+    int blockedSide_ = 0;
 };
 
 } // namespace tv
