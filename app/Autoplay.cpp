@@ -141,6 +141,7 @@ std::vector<AutoplayStage> RunAutoplay(const AutoplayOptions& options, std::stri
         row.score = GameController::SCORE.value();
         row.stars = GameController::STARSCORE;
         row.goldWon = GameData::Instance().USER_GOLD - goldBefore;
+        row.goldTally = row.result == "GAMECLEAR" ? GameData::Instance().GAME_RESULT_GOLD : 0;
         row.frames = runner.framesRun() - frameStart;
         row.wallMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
@@ -204,6 +205,7 @@ bool WriteAutoplayReport(const std::string& path, int seed, const std::vector<Au
                         {"stars", s.stars},
                         {"parts_left", s.partsLeft},
                         {"gold_won", s.goldWon},
+                        {"gold_tally", s.goldTally},
                         {"frames", s.frames},
                         {"wall_ms", s.wallMs},
                         {"peak_objects", s.peakObjects}});

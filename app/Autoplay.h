@@ -40,7 +40,10 @@ struct AutoplayStage {
     int score = 0;
     int stars = 0;
     int partsLeft = 0;
+    // Gold the server paid, and the clear's own tally of it (paid only for stages the account has
+    // unlocked, so a run from a fresh account is measured by the tally).
     int goldWon = 0;
+    int goldTally = 0;
     long frames = 0;
     double wallMs = 0.0;
     // Most objects on the course at once during the stage.

@@ -145,11 +145,11 @@ inline constexpr float kBlockTextOutline = 0.05f;
 inline constexpr Color kBlockTextOutlineColor = Color::Hex(0x2A1E3A);
 // Blocks turn fully red from 50 on, the top of the last chapters' range.
 inline constexpr int kMaxLifeForRed = 50;
-// Block lives per chapter: chapter c draws from min 2 + c to max 10 + 3c. The first chapter's 1..10
-// lets four starting parts break the weakest block of a row; the last chapter reaches 67.
+// Block lives per chapter: chapter c draws from min 2 + c to max 10 + 2c. The first chapter's 1..10
+// lets four starting parts break the weakest block of a row; the last chapter reaches 48.
 inline constexpr int kBoxLifeMinBase = 2;
 inline constexpr int kBoxLifeMaxBase = 10;
-inline constexpr int kBoxLifeMaxStep = 3;
+inline constexpr int kBoxLifeMaxStep = 2;
 // A barrier is a 1.2 x 0.45 slab after the 0.4 size factor: narrower than a column, so it can be
 // passed on either side.
 inline constexpr float kBarrierTemplateScale = 3.0f;
