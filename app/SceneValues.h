@@ -161,7 +161,7 @@ inline constexpr float kRockSize = 0.9f;
 inline constexpr Vector2 kWallSize{0.9f, 0.68f};
 inline constexpr Vector2 kWallColliderSize{0.78f, 0.68f};
 // The glow over a lava segment's cracks, in the segment's own units.
-inline constexpr Vector2 kLavaGlowSize{0.6f, 0.5f};
+inline constexpr Vector2 kLavaGlowSize{0.5f, 0.42f};
 // A bar hangs from a block's right edge down 0.6 of the block: thin enough to slip past, solid enough
 // to stop a sideways slide.
 inline constexpr Vector2 kBarLocalSize{0.06f, 0.6f};

@@ -319,7 +319,10 @@ void AddObstacles(RecipeBook& book) {
             const float top = e == 2 ? 6.0f : -24.0f;
             const float bottom = e == 0 ? 68.0f : 96.0f;
             const Vector2 c{48, (top + bottom) * 0.5f};
-            r.RoundRect({c.x, c.y + 3}, {84, bottom - top}, 24, kShadow);
+            // Only the bottom end casts a shadow: a shadow under every segment would show each seam.
+            if (e == 0) {
+                r.RoundRect({c.x, c.y + 3}, {84, bottom - top}, 24, kShadow);
+            }
             r.RoundRect(c, {82, bottom - top}, 24, Shade(w.face, 1.08f))
                 .Gradient(Shade(w.face, 0.82f))
                 .Outline(4, w.edge);
