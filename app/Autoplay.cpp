@@ -2,6 +2,8 @@
 
 #include "app/Autopilot.h"
 #include "app/GameScene.h"
+#include "app/Replay.h"
+#include "app/RunTrace.h"
 #include "field/BlocksManager.h"
 #include "field/FoodManager.h"
 #include "flow/GameController.h"
@@ -14,10 +16,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace tv {
 
@@ -43,26 +47,70 @@ int CourseObjects(const GameScene& game) {
     return n;
 }
 
-// Sets the stage the next press plays, as the chapter picker would.
-void ChooseStage(int stage) {
-    GameData::Instance().USER_CURRENT_LEVEL = stage;
-    UIManager::fixedStage = stage;
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& text) {
+    if (!text.empty()) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+}
+
+// The scene as the game builds it, talking to its server, with the trace listening.
+GameScene BuildTracedScene(Scene& scene, const std::string& stageTable, RunTrace& trace) {
+    GameSceneDef def{stageTable};
+    def.connectToServer = true;
+    GameScene game = BuildGameScene(scene, def);
+    trace.Attach();
+    if (game.api) {
+        game.api->onRequest = [&trace](const APIManager::RequestNote& note) { trace.Request(note); };
+    }
+    return game;
 }
 
 } // namespace
 
+void ChooseAutoplayStage(int stage) {
+    GameData::Instance().USER_CURRENT_LEVEL = stage;
+    UIManager::fixedStage = stage;
+}
+
 std::vector<AutoplayStage> RunAutoplay(const AutoplayOptions& options, std::string& error) {
     std::vector<AutoplayStage> played;
+    RunRecording recording;
+    recording.seed = options.session.seed;
+    recording.preferences = ReadFile(options.session.profile / "preferences.json");
+    recording.account = ReadFile(options.session.profile / "account.json");
+    RunTrace trace(options.trace);
+    if (!trace.ok()) {
+        error = "cannot write the trace file " + options.trace;
+        return played;
+    }
     std::unique_ptr<GameSession> session = GameSession::Open(options.session, error);
     if (!session) {
         return played;
     }
+    std::unique_ptr<RunRecorder> recorder;
+    if (!options.record.empty()) {
+        recorder = std::make_unique<RunRecorder>(recording);
+    }
     Scene scene;
-    GameSceneDef def{options.stageTable};
-    def.connectToServer = true;
-    GameScene game = BuildGameScene(scene, def);
+    GameScene game = BuildTracedScene(scene, options.stageTable, trace);
     HeadlessRunner runner(scene, 1.0f / 60.0f);
     GameSession::HoldClockForRequests(runner);
+    if (recorder) {
+        recorder->Attach(runner, scene);
+    }
+    const auto ChooseStage = [&recorder](int stage) {
+        if (recorder) {
+            recorder->Stage(stage);
+        }
+        ChooseAutoplayStage(stage);
+    };
     GameController* gc = game.controller;
     if (!gc || !gc->BM || !gc->FM || !game.snake) {
         error = "the scene has no controller, spawners or snake";
@@ -164,7 +212,53 @@ std::vector<AutoplayStage> RunAutoplay(const AutoplayOptions& options, std::stri
     if (options.atEnd) {
         options.atEnd(scene);
     }
+    if (recorder) {
+        recorder.reset();
+        if (!recording.Save(options.record)) {
+            error = "cannot write the recording " + options.record;
+        }
+    }
     return played;
+}
+
+bool ReplayRecording(const std::string& path, SessionOptions session, const std::string& stageTable,
+                     const std::string& tracePath, std::ostream& out, std::string& error) {
+    const std::optional<RunRecording> recording = RunRecording::Load(path, error);
+    if (!recording) {
+        return false;
+    }
+    // The run starts from the recorded profile, in a folder of its own, and asks no server.
+    std::error_code ec;
+    std::filesystem::create_directories(session.profile, ec);
+    WriteFile(session.profile / "preferences.json", recording->preferences);
+    WriteFile(session.profile / "account.json", recording->account);
+    session.seed = recording->seed;
+    session.serverUrl = "http://127.0.0.1:9/";
+    RunTrace trace(tracePath);
+    if (!trace.ok()) {
+        error = "cannot write the trace file " + tracePath;
+        return false;
+    }
+    std::unique_ptr<GameSession> opened = GameSession::Open(session, error);
+    if (!opened) {
+        return false;
+    }
+    bool ok = false;
+    {
+        RunReplayer replayer(*recording);
+        Scene scene;
+        BuildTracedScene(scene, stageTable, trace);
+        HeadlessRunner runner(scene, 1.0f / 60.0f);
+        replayer.Attach(runner, scene);
+        ok = replayer.Play();
+        if (!ok) {
+            error = replayer.problem();
+        }
+        out << "state=" << ToString(GameController::gameState) << " score=" << GameController::SCORE.value()
+            << " level=" << GameData::Instance().USER_CURRENT_LEVEL
+            << " gold=" << GameData::Instance().USER_GOLD << " frames=" << runner.framesRun() << "\n";
+    }
+    return ok;
 }
 
 void PrintAutoplayTable(std::ostream& out, const std::vector<AutoplayStage>& stages) {

@@ -29,6 +29,10 @@ struct AutoplayOptions {
     std::optional<double> seconds;
     // Called with the scene as the run ends, before it is torn down (a screenshot of the last frame).
     std::function<void(Scene&)> atEnd;
+    // Writes the run trace (game states, hits, pick-ups, requests and replies) to this file.
+    std::string trace;
+    // Records the run for --replay to this file.
+    std::string record;
 };
 
 // One stage's outcome.
@@ -53,6 +57,15 @@ struct AutoplayStage {
 // Plays the run; returns the stages played (fewer when the flow stuck), with error set when the run
 // could not start.
 std::vector<AutoplayStage> RunAutoplay(const AutoplayOptions& options, std::string& error);
+
+// Sets the stage the next press plays, as the chapter picker would.
+void ChooseAutoplayStage(int stage);
+
+// Plays a recording of an autoplay run back with no server: the same frames, input and replies.
+// Prints the end state; with trace set, writes the run trace as the recorded run did. Returns false
+// with error set when the recording cannot be read or the run departs from it.
+bool ReplayRecording(const std::string& recording, SessionOptions session, const std::string& stageTable,
+                     const std::string& trace, std::ostream& out, std::string& error);
 
 // The table, the summary and the JSON report.
 void PrintAutoplayTable(std::ostream& out, const std::vector<AutoplayStage>& stages);

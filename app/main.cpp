@@ -94,6 +94,9 @@ struct Options {
     bool autoplay = false;
     int stages = 1;
     std::string report;
+    // --record FILE keeps an autoplay run for --replay FILE, which plays it back with no server.
+    std::string record;
+    std::string replay;
     // Empty finds the assets beside the program (../share/turrevane).
     std::string assets;
     bool overlay = false;
@@ -117,6 +120,8 @@ void Usage(std::ostream& out = std::cerr) {
            "                 [--economy-set KEY=VALUE ...]\n"
            "   or: turrevane --version | --help\n"
            "   or: turrevane --headless --autoplay [--stage N] [--stages K] [--seed S] [--report FILE.json]\n"
+           "                 [--record FILE] [--trace FILE]\n"
+           "   or: turrevane --headless --replay FILE [--trace FILE]\n"
            "  --server URL   play against this game server (http:// or https://); without it the\n"
            "                 reference server runs in-process with its database in the profile\n"
            "  --player ID    sign in as this account id; otherwise the profile's own account\n"
@@ -281,6 +286,12 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 std::cerr << "turrevane: --stages takes a count from 1 to 200\n";
                 return std::nullopt;
             }
+        } else if (arg == "--record" || arg == "--replay") {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: " << arg << " takes a file\n";
+                return std::nullopt;
+            }
+            (arg == "--record" ? o.record : o.replay) = v;
         } else if (arg == "--report") {
             if (!value(v) || v.empty()) {
                 std::cerr << "turrevane: --report takes a JSON file\n";
@@ -704,6 +715,30 @@ int RunHeadless(const Options& o, char** argv) {
     return exitCode;
 }
 
+int RunReplayCommand(const Options& o) {
+    const std::string table = tv::LoadStageTableAsset(o.assets);
+    if (table.empty()) {
+        std::cerr << "turrevane: no stage table in " << o.assets << "\n";
+        return kExitRunFailed;
+    }
+    tv::SessionOptions session = SessionOptionsOf(o);
+    // A replay starts from the recorded profile files in a folder of its own, never from the
+    // player's profile.
+    const std::filesystem::path temporary =
+        std::filesystem::temp_directory_path() / ("turrevane-replay-" + std::to_string(::getpid()));
+    std::error_code cleared;
+    std::filesystem::remove_all(temporary, cleared);
+    session.profile = temporary;
+    std::string error;
+    const bool ok = tv::ReplayRecording(o.replay, session, table, o.trace, std::cout, error);
+    std::filesystem::remove_all(temporary, cleared);
+    if (!ok) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    return 0;
+}
+
 int RunAutoplayCommand(const Options& o) {
     tv::AutoplayOptions autoplay;
     autoplay.session = SessionOptionsOf(o);
@@ -716,6 +751,8 @@ int RunAutoplayCommand(const Options& o) {
     autoplay.stages = o.stages;
     autoplay.report = o.report;
     autoplay.seconds = o.seconds;
+    autoplay.trace = o.trace;
+    autoplay.record = o.record;
     bool shotFailed = false;
 #if TURREVANE_SCREENSHOTS
     if (!o.screenshot.empty()) {
@@ -763,6 +800,17 @@ int main(int argc, char** argv) {
     }
     options->assets = assets.string();
     if (!WriteChangedEconomy(*options)) {
+        return kExitUsage;
+    }
+    if (!options->replay.empty()) {
+        if (!options->headless || options->autoplay) {
+            std::cerr << "turrevane: --replay plays headless, without --autoplay\n";
+            return kExitUsage;
+        }
+        return RunReplayCommand(*options);
+    }
+    if (!options->record.empty() && !options->autoplay) {
+        std::cerr << "turrevane: --record keeps an --autoplay run\n";
         return kExitUsage;
     }
     if (options->autoplay) {

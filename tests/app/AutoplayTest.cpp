@@ -1,6 +1,7 @@
 // The autopilot's lane choice on small scenes, and whole autoplay runs of the executable.
 #include "app/Autopilot.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,55 @@ TEST(Autoplay, TwoEarlyStagesPlayToTheirEndsAndReplayForTheSameSeed) {
     // The first stage of a fresh account is cleared and paid.
     EXPECT_EQ(first.at("stages")[0].at("result"), "GAMECLEAR");
     EXPECT_GT(first.at("stages")[0].at("gold_won").get<int>(), 0);
+}
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+int RunGame(const std::string& args, const fs::path& dir) {
+    const std::string command = std::string(TURREVANE_EXE) + " " + args + " > " + (dir / "out.txt").string() +
+                                " 2> " + (dir / "err.txt").string();
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Replay, ARecordedAutoplayRunReplaysToTheSameTraceWithoutAServer) {
+    const fs::path dir = fs::temp_directory_path() / ("turrevane-replay-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string recording = (dir / "run.json").string();
+    ASSERT_EQ(RunGame("--headless --autoplay --stage 0 --stages 2 --seed 5 --profile " +
+                          (dir / "profile").string() + " --record " + recording + " --trace " +
+                          (dir / "recorded.jsonl").string(),
+                      dir),
+              0)
+        << Slurp(dir / "err.txt");
+    ASSERT_EQ(
+        RunGame("--headless --replay " + recording + " --trace " + (dir / "replayed.jsonl").string(), dir), 0)
+        << Slurp(dir / "err.txt");
+    const std::string recorded = Slurp(dir / "recorded.jsonl");
+    EXPECT_GT(std::count(recorded.begin(), recorded.end(), '\n'), 50);
+    EXPECT_NE(recorded.find("\"GAMECLEAR\""), std::string::npos);
+    EXPECT_EQ(Slurp(dir / "replayed.jsonl"), recorded);
+    EXPECT_NE(Slurp(dir / "out.txt").find("state=GAMECLEAR"), std::string::npos);
+
+    // A recording that lacks a reply the run asks for is refused with the reason.
+    nlohmann::json cut = nlohmann::json::parse(Slurp(recording));
+    cut["replies"].erase(cut["replies"].size() - 1);
+    std::ofstream(dir / "cut.json") << cut.dump();
+    EXPECT_NE(RunGame("--headless --replay " + (dir / "cut.json").string(), dir), 0);
+    EXPECT_NE(Slurp(dir / "err.txt").find("beyond the recorded replies"), std::string::npos)
+        << Slurp(dir / "err.txt");
+    EXPECT_NE(RunGame("--headless --replay " + (dir / "missing.json").string(), dir), 0);
+    fs::remove_all(dir);
 }
 
 } // namespace
