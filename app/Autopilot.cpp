@@ -42,8 +42,9 @@ float HalfWidthOf(const GameObject& o) {
 Autopilot::Autopilot(HeadlessRunner& runner, SnakeMovement& snake, Transform& blocks, Transform& food)
     : runner_(runner), snake_(snake), blocks_(blocks), food_(food) {}
 
-std::vector<Autopilot::Seen> Autopilot::Look() const {
-    std::vector<Seen> seen;
+const std::vector<Autopilot::Seen>& Autopilot::Look() {
+    std::vector<Seen>& seen = seen_;
+    seen.clear();
     const GameObject* head = snake_.head();
     if (!head) {
         return seen;

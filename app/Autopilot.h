@@ -46,13 +46,15 @@ public:
     static constexpr int kStuckFrames = 30;
 
 private:
-    std::vector<Seen> Look() const;
+    // Fills seen_ with what the screen shows ahead of the head (kept between frames for its memory).
+    const std::vector<Seen>& Look();
     void Press(Vector2 screen);
 
     HeadlessRunner& runner_;
     SnakeMovement& snake_;
     Transform& blocks_;
     Transform& food_;
+    std::vector<Seen> seen_;
     bool down_ = false;
     Vector2 pointer_{};
     float target_ = 0.0f;
