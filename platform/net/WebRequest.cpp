@@ -39,8 +39,45 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
     headers_.emplace_back(std::move(name), std::move(value));
 }
 
+namespace {
+WebRequest::StandIn& StandInSlot() {
+    static WebRequest::StandIn standIn;
+    return standIn;
+}
+WebRequest::Observer& ObserverSlot() {
+    static WebRequest::Observer observer;
+    return observer;
+}
+} // namespace
+
+void WebRequest::SetStandIn(StandIn standIn) {
+    StandInSlot() = std::move(standIn);
+}
+
+void WebRequest::SetObserver(Observer observer) {
+    ObserverSlot() = std::move(observer);
+}
+
+void WebRequest::CompleteWith(long status, std::string body, bool networkError, std::string error) {
+    if (done_) {
+        return;
+    }
+    sent_ = true;
+    done_ = true;
+    networkError_ = networkError;
+    responseCode_ = networkError ? 0 : status;
+    body_ = std::move(body);
+    error_ = std::move(error);
+    if (const Observer& observer = ObserverSlot()) {
+        observer(*this);
+    }
+}
+
 void WebRequest::Send() {
     if (sent_) {
+        return;
+    }
+    if (const StandIn& standIn = StandInSlot(); standIn && standIn(*this)) {
         return;
     }
     sent_ = true;
@@ -61,6 +98,9 @@ void WebRequest::Complete(int curlCode, long status, std::string error) {
     error_ = std::move(error);
     if (networkError_) {
         responseCode_ = 0;
+    }
+    if (const Observer& observer = ObserverSlot()) {
+        observer(*this);
     }
 }
 

@@ -346,17 +346,14 @@ TEST_F(BlocksScene, BarsGoWhenTheyAreOffOrLateInTheCourse) {
         const Vector2 camera = game.camera->transform().position().xy();
         gc().StartPos = {camera.x, camera.y - c.progress * gc().GoalDistance};
         blocks().BarrierBoxPercent = {101, 0, 0};
-        // A block may burst within the 0.1 s (and its bars with it); only those still there are read.
-        std::vector<Ref<AutoDestroy>> row;
-        for (AutoDestroy* block : blocks().SpawnBarrier01()) {
-            row.emplace_back(block);
+        const auto row = blocks().SpawnBarrier01();
+        // A weakest block may draw 0 and burst, which keeps its bars; fixed numbers keep every block.
+        for (AutoDestroy* block : row) {
+            block->HpKind = 0;
+            block->life = 5;
         }
         runner->RunFor(0.1);
-        for (const Ref<AutoDestroy>& held : row) {
-            AutoDestroy* block = held.Get();
-            if (!block) {
-                continue;
-            }
+        for (AutoDestroy* block : row) {
             for (int i = 0; i < block->transform().childCount(); ++i) {
                 GameObject* child = block->transform().GetChild(i)->gameObject();
                 EXPECT_TRUE(!child->CompareTag("Bar") || child->isDestroyPending());
