@@ -219,6 +219,10 @@ GameService::GameService(Economy economy, std::unique_ptr<Store> store, std::sha
 
 GameService::~GameService() = default;
 
+void GameService::LimitNewAccounts(int perHour) {
+    newAccounts_.Configure(perHour / 3600.0, perHour);
+}
+
 ServiceReply GameService::Handle(const ServiceRequest& request) {
     static const Params noParams;
     const Params& params = request.params != nullptr ? *request.params : noParams;
@@ -425,6 +429,10 @@ ServiceReply GameService::MyInfo(Context& ctx) {
                 before = *loaded;
                 a = *loaded;
             } else {
+                if (!newAccounts_.Allow(std::string(c.request.peer))) {
+                    outcome = {result::TooManyRequests, 429, {}};
+                    return false;
+                }
                 const auto signKey = MakeSignKey();
                 if (!signKey) {
                     outcome = {result::ServerError, 500, {}};

@@ -11,6 +11,7 @@
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -25,6 +26,10 @@ constexpr const char* Usage =
     "  --tls-key FILE    PEM private key for --tls-cert\n"
     "  --threads N       worker threads (default twice the hardware threads, at least 64)\n"
     "  --sync MODE       full (default): a commit survives power loss; normal: it survives a crash\n"
+    "  --max-connections N        open connections in all (default 10000)\n"
+    "  --max-per-address N        open connections per client address (default 64; 0: no cap)\n"
+    "  --rate N                   requests per second per client address (default 50; 0: no limit)\n"
+    "  --new-accounts N           new accounts per hour per client address (default 20; 0: no limit)\n"
     "  --quiet           do not log each request\n"
     "  --help            show this text\n";
 
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
     std::string db = "turrevane-server.sqlite";
     std::string economyFile = TURREVANE_DEFAULT_ECONOMY;
     gameserver::SyncMode sync = gameserver::SyncMode::Full;
+    http.requestsPerSecond = 50;
+    int newAccountsPerHour = 20;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -64,7 +71,8 @@ int main(int argc, char** argv) {
         }
         const bool takesValue = arg == "--port" || arg == "--bind" || arg == "--db" || arg == "--economy" ||
                                 arg == "--tls-cert" || arg == "--tls-key" || arg == "--threads" ||
-                                arg == "--sync";
+                                arg == "--sync" || arg == "--max-connections" || arg == "--max-per-address" ||
+                                arg == "--rate" || arg == "--new-accounts";
         if (!takesValue) {
             return Fail("unknown option '" + arg + "'\n" + Usage);
         }
@@ -79,6 +87,22 @@ int main(int argc, char** argv) {
         } else if (arg == "--threads") {
             if (!ParseInt(value, 1, 1024, http.threads)) {
                 return Fail("--threads must be a number from 1 to 1024, not '" + std::string(value) + "'");
+            }
+        } else if (arg == "--max-connections" || arg == "--max-per-address" || arg == "--rate" ||
+                   arg == "--new-accounts") {
+            int n = 0;
+            if (!ParseInt(value, arg == "--max-connections" ? 1 : 0, 1000000, n)) {
+                return Fail(arg + " must be a number from " + (arg == "--max-connections" ? "1" : "0") +
+                            " to 1000000, not '" + std::string(value) + "'");
+            }
+            if (arg == "--max-connections") {
+                http.maxConnections = n;
+            } else if (arg == "--max-per-address") {
+                http.maxConnectionsPerAddress = n;
+            } else if (arg == "--rate") {
+                http.requestsPerSecond = n;
+            } else {
+                newAccountsPerHour = n;
             }
         } else if (arg == "--sync") {
             if (std::strcmp(value, "full") == 0) {
@@ -124,8 +148,15 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Every connection is a descriptor; take what the hard limit allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     auto service = std::make_shared<gameserver::GameService>(std::move(*economy), std::move(store),
                                                              std::make_shared<gameserver::SystemClock>());
+    service->LimitNewAccounts(newAccountsPerHour);
     gameserver::HttpServer server(service, http);
     if (!server.Bind(error)) {
         return Fail(error);
