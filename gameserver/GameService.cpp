@@ -452,7 +452,7 @@ ServiceReply GameService::MyInfo(Context& ctx) {
             return true;
         },
         error);
-    if (ok) {
+    if (ok && outcome.status == 200) {
         return ServiceReply{200, std::move(body), result::Success, {}};
     }
     if (outcome.status == 200) {

@@ -277,8 +277,7 @@ private:
     void OnRead(beast::error_code ec) {
         if (ec == http::error::header_limit) {
             // A request line that never ended is a target too long; otherwise the fields are.
-            const auto data = beast::buffers_to_string(buffer_.data());
-            if (data.find("\r\n") == std::string::npos) {
+            if (parser_->get().target().empty()) {
                 return Refuse(http::status::uri_too_long, result::QueryTooLong);
             }
             return Refuse(http::status::request_header_fields_too_large, result::HeaderTooLarge);

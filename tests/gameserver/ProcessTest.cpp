@@ -133,42 +133,60 @@ TEST(Standalone, RefusesBadFlagsWithAClearText) {
     }
 }
 
+// The asset economy with runs allowed to end at once, for tests that log games back to back.
+std::string InstantRunEconomy(const std::filesystem::path& dir) {
+    std::ifstream in(EconomyFile);
+    json doc = json::parse(in);
+    doc["game"]["min_clear_seconds"] = {0};
+    const auto file = dir / "economy.json";
+    std::ofstream(file) << doc.dump();
+    return file.string();
+}
+
 TEST(Standalone, KilledDuringWritesRestartsWithEveryAcknowledgedTransaction) {
     const auto dir = FreshDir("kill");
     const std::string db = (dir / "game.sqlite").string();
-    const std::vector<std::string> args = {"--port", "0", "--db", db, "--economy", EconomyFile, "--quiet"};
+    const std::vector<std::string> args = {
+        "--port", "0", "--db", db, "--economy", InstantRunEconomy(dir), "--quiet", "--rate", "0"};
     const Economy e = AssetEconomy();
     constexpr int Writers = 4;
     constexpr int Gold = 7;
     std::array<int, Writers> acked{};
+    // A write the server answered with a failure is a failed write, not one it never acknowledged.
+    std::atomic<int> failedWrites{0};
     {
         Child child(args);
         ASSERT_GT(child.WaitListening(), 0) << child.output();
         std::atomic<int> total{0};
         std::atomic<bool> stop{false};
+        std::atomic<int> finished{0};
         std::vector<std::thread> writers;
         for (int w = 0; w < Writers; ++w) {
             writers.emplace_back([&, w] {
                 Player p(child, "writer" + std::to_string(w));
                 if (p.MyInfo()["level"] != 0) {
+                    ++finished;
                     return;
                 }
                 // Each acknowledged clear raises the level by one and pays a fixed sum.
                 for (int stage = 0; stage < StageCount && !stop; ++stage) {
                     Reply bead = p.UseBead();
-                    if (bead.Result() != "SUCCESS") {
-                        return;
+                    Reply log =
+                        bead.Result() == "SUCCESS" ? p.GameLog(stage, 1, Gold, bead.body["token"]) : bead;
+                    if (log.status == 0) {
+                        break; // no reply: the server is gone
                     }
-                    Reply log = p.GameLog(stage, 1, Gold, bead.body["token"]);
                     if (log.Result() != "SUCCESS") {
-                        return;
+                        ++failedWrites;
+                        break;
                     }
                     acked[static_cast<std::size_t>(w)] = log.body["level"];
                     ++total;
                 }
+                ++finished;
             });
         }
-        while (total < 40) {
+        while (total < 40 && finished < Writers) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         child.Kill();
@@ -176,7 +194,9 @@ TEST(Standalone, KilledDuringWritesRestartsWithEveryAcknowledgedTransaction) {
         for (auto& t : writers) {
             t.join();
         }
+        EXPECT_GE(total, 40) << child.output();
     }
+    EXPECT_EQ(failedWrites, 0) << "writes failed before the kill";
     Child again(args);
     ASSERT_GT(again.WaitListening(), 0) << again.output();
     for (int w = 0; w < Writers; ++w) {
