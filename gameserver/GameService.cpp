@@ -224,6 +224,14 @@ void GameService::LimitNewAccounts(int perHour) {
 }
 
 ServiceReply GameService::Handle(const ServiceRequest& request) {
+    return *Dispatch(request, false);
+}
+
+std::optional<ServiceReply> GameService::HandleQuick(const ServiceRequest& request) {
+    return Dispatch(request, true);
+}
+
+std::optional<ServiceReply> GameService::Dispatch(const ServiceRequest& request, bool quick) {
     static const Params noParams;
     const Params& params = request.params != nullptr ? *request.params : noParams;
     if (request.queryBytes > MaxQueryBytes) {
@@ -289,7 +297,10 @@ ServiceReply GameService::Handle(const ServiceRequest& request) {
         return Plain({result::BadDate, 403, {}});
     }
     if (ctx.work == Work::MyInfo) {
-        return MyInfo(ctx);
+        return MyInfo(ctx, quick);
+    }
+    if (quick) {
+        return std::nullopt;
     }
     return Authed(ctx);
 }
@@ -392,7 +403,7 @@ std::string GameService::MyInfoBody(const Account& a) const {
     return out;
 }
 
-ServiceReply GameService::MyInfo(Context& ctx) {
+std::optional<ServiceReply> GameService::MyInfo(Context& ctx, bool quick) {
     Call& c = ctx.call;
     const Economy& e = economy_;
     std::string error;
@@ -415,6 +426,9 @@ ServiceReply GameService::MyInfo(Context& ctx) {
         error);
     if (read && current) {
         return ServiceReply{200, MyInfoBody(*current), result::Success, {}};
+    }
+    if (quick) {
+        return std::nullopt;
     }
     std::string body;
     const bool ok = store_->Write(

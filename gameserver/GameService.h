@@ -96,6 +96,9 @@ public:
 
     // Thread-safe: the HTTP workers call it concurrently.
     ServiceReply Handle(const ServiceRequest& request);
+    // The reply when it needs no wait: refusals of malformed requests, the static tables, and a
+    // sign-in read from a snapshot. Nothing when the request must write; Handle then serves it.
+    std::optional<ServiceReply> HandleQuick(const ServiceRequest& request);
 
     const Economy& economy() const { return economy_; }
 
@@ -106,7 +109,8 @@ public:
 
 private:
     ServiceReply Config(Context& c);
-    ServiceReply MyInfo(Context& c);
+    std::optional<ServiceReply> Dispatch(const ServiceRequest& request, bool quick);
+    std::optional<ServiceReply> MyInfo(Context& c, bool quick);
     std::string MyInfoBody(const Account& a) const;
     ServiceReply Authed(Context& c);
 

@@ -153,7 +153,7 @@ public:
         if (options.ioThreads > 0) {
             return static_cast<std::size_t>(options.ioThreads);
         }
-        return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+        return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 8);
     }
 
     void Accept();
@@ -317,13 +317,25 @@ private:
         }
         params_ = ParseQuery(q == std::string_view::npos ? std::string_view() : target.substr(q + 1));
         queryBytes_ = q == std::string_view::npos ? 0 : target.size() - q - 1;
+        // What a snapshot read can answer is answered here; writes wait for a commit, so they go to
+        // a worker and the connection's thread moves on.
+        const auto start = std::chrono::steady_clock::now();
+        const ServiceRequest sr = ToService();
+        std::optional<ServiceReply> quick;
+        try {
+            quick = server_->service->HandleQuick(sr);
+        } catch (const std::exception& e) {
+            quick = ServiceReply{500, ResultBody(result::ServerError), result::ServerError, e.what()};
+        }
+        if (quick) {
+            Log(*quick, start);
+            return Reply(static_cast<http::status>(quick->status), std::move(quick->body), request_.keep_alive());
+        }
         busy_ = true;
         asio::post(server_->workers, [self = this->shared_from_this()] { self->Work(); });
     }
 
-    // Runs on a worker: the service's transaction, then the reply back on the connection's strand.
-    void Work() {
-        const auto start = std::chrono::steady_clock::now();
+    ServiceRequest ToService() const {
         ServiceRequest sr;
         sr.path = std::string_view(path_).substr(1);
         sr.params = &params_;
@@ -332,27 +344,38 @@ private:
         sr.agentKey = Field(request_, "vyragentkey");
         sr.token = Field(request_, "tokean");
         sr.peer = address_;
+        return sr;
+    }
+
+    void Log(const ServiceReply& reply, std::chrono::steady_clock::time_point start) {
+        if (!Options().logRequests && reply.status < 500) {
+            return;
+        }
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        const auto param = [&](const char* name) {
+            const auto it = params_.find(name);
+            return it == params_.end() ? std::string() : LogText(it->second);
+        };
+        std::string line = "GET " + LogText(path_) + " work=" + param("work") + " id=" + param("id") + " -> " +
+                           std::to_string(reply.status) + " " + reply.result + " " + std::to_string(us.count()) +
+                           " us";
+        if (!reply.detail.empty()) {
+            line += " (" + LogText(reply.detail, 200) + ")";
+        }
+        server_->log(line);
+    }
+
+    // Runs on a worker: the service's transaction, then the reply back on the connection's strand.
+    void Work() {
+        const auto start = std::chrono::steady_clock::now();
         ServiceReply reply;
         try {
-            reply = server_->service->Handle(sr);
+            reply = server_->service->Handle(ToService());
         } catch (const std::exception& e) {
             reply = {500, ResultBody(result::ServerError), result::ServerError, e.what()};
         }
-        if (Options().logRequests || reply.status >= 500) {
-            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::chrono::steady_clock::now() - start);
-            const auto param = [&](const char* name) {
-                const auto it = params_.find(name);
-                return it == params_.end() ? std::string() : LogText(it->second);
-            };
-            std::string line = "GET " + LogText(path_) + " work=" + param("work") + " id=" + param("id") +
-                               " -> " + std::to_string(reply.status) + " " + reply.result + " " +
-                               std::to_string(us.count()) + " us";
-            if (!reply.detail.empty()) {
-                line += " (" + LogText(reply.detail, 200) + ")";
-            }
-            server_->log(line);
-        }
+        Log(reply, start);
         asio::post(stream_.get_executor(), [self = this->shared_from_this(), r = std::move(reply)]() mutable {
             self->busy_ = false;
             self->Reply(static_cast<http::status>(r.status), std::move(r.body), self->request_.keep_alive());
