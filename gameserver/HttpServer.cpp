@@ -329,7 +329,8 @@ private:
         }
         if (quick) {
             Log(*quick, start);
-            return Reply(static_cast<http::status>(quick->status), std::move(quick->body), request_.keep_alive());
+            return Reply(static_cast<http::status>(quick->status), std::move(quick->body),
+                         request_.keep_alive());
         }
         busy_ = true;
         asio::post(server_->workers, [self = this->shared_from_this()] { self->Work(); });
@@ -357,9 +358,9 @@ private:
             const auto it = params_.find(name);
             return it == params_.end() ? std::string() : LogText(it->second);
         };
-        std::string line = "GET " + LogText(path_) + " work=" + param("work") + " id=" + param("id") + " -> " +
-                           std::to_string(reply.status) + " " + reply.result + " " + std::to_string(us.count()) +
-                           " us";
+        std::string line = "GET " + LogText(path_) + " work=" + param("work") + " id=" + param("id") +
+                           " -> " + std::to_string(reply.status) + " " + reply.result + " " +
+                           std::to_string(us.count()) + " us";
         if (!reply.detail.empty()) {
             line += " (" + LogText(reply.detail, 200) + ")";
         }

@@ -130,6 +130,15 @@ int main(int argc, char** argv) {
         return Fail("--tls-cert and --tls-key go together");
     }
 
+    // Block the stop signals before any thread starts (the store starts its checkpointer), so every
+    // thread inherits the mask; one thread waits for them and stops the server.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
     std::string error;
     auto economy = gameserver::LoadEconomy(economyFile, error);
     if (!economy) {
@@ -139,14 +148,6 @@ int main(int argc, char** argv) {
     if (!store) {
         return Fail(error);
     }
-
-    // Block the stop signals in every thread; one thread waits for them and stops the server.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
 
     // Every connection is a descriptor; take what the hard limit allows.
     rlimit files{};

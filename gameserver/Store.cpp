@@ -496,12 +496,14 @@ void Store::Checkpoint() {
         lock.unlock();
         int logPages = 0;
         int done = 0;
-        // Passive first: it copies what no reader still needs and never blocks a writer. When
-        // readers kept it from finishing and the log is large, a restart waits for them briefly so
-        // the next writer starts the log from its beginning.
+        // Passive first: it copies what no reader still needs and never blocks a writer. Under a
+        // steady stream of commits the log is never all copied at a moment a writer could start it
+        // over, so once it passes RestartPages the checkpointer takes the writers' turn, copies the
+        // rest and cuts the log back to nothing; writers wait that long.
         sqlite3_wal_checkpoint_v2(c->db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &done);
-        if (logPages >= RestartPages && done < logPages) {
-            sqlite3_wal_checkpoint_v2(c->db_, nullptr, SQLITE_CHECKPOINT_RESTART, &logPages, &done);
+        if (logPages >= RestartPages) {
+            std::lock_guard writer(writeMutex_);
+            sqlite3_wal_checkpoint_v2(c->db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logPages, &done);
         }
         checkpoints_.fetch_add(1, std::memory_order_relaxed);
         lock.lock();

@@ -88,9 +88,9 @@ public:
 
 private:
     struct Pending;
-    // A log this many pages long wakes the checkpointer; past RestartPages it also waits for readers.
+    // A log this many pages long wakes the checkpointer; past RestartPages it is cut back to empty.
     static constexpr int CheckpointPages = 1000;
-    static constexpr int RestartPages = 8000;
+    static constexpr int RestartPages = 4096;
     static constexpr std::size_t MaxBatch = 64;
 
     Store(std::filesystem::path file, SyncMode sync);

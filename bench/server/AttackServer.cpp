@@ -35,7 +35,8 @@ int g_pid = 0;
 std::string g_db;
 
 std::int64_t NowUtc() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -126,11 +127,13 @@ LoadResult Honest(const std::vector<Account>& accounts, bool write, double secon
             while (Clock::now() < end && (maxRequests == 0 || sent.fetch_add(1) < maxRequests)) {
                 const std::string d = std::to_string(NowUtc());
                 const auto t0 = Clock::now();
-                auto res = write ? cli.Get(("/ticket?id=" + a.id + "&date=" + d + "&work=useitem&val=500&").c_str(),
-                                           {{"vyrauthkey", a.sign},
-                                            {"vyragentkey", gameserver::AgentKey(d + a.id, a.sign)}})
-                                 : cli.Get(("/myinfo?id=" + a.id + "&date=" + d + "&work=myinfo&key=" + d + a.id)
-                                               .c_str());
+                auto res =
+                    write
+                        ? cli.Get(("/ticket?id=" + a.id + "&date=" + d + "&work=useitem&val=500&").c_str(),
+                                  {{"vyrauthkey", a.sign},
+                                   {"vyragentkey", gameserver::AgentKey(d + a.id, a.sign)}})
+                        : cli.Get(
+                              ("/myinfo?id=" + a.id + "&date=" + d + "&work=myinfo&key=" + d + a.id).c_str());
                 worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 if (res && res->status == 200 && res->body.find("\"SUCCESS\"") != std::string::npos) {
                     ++ok;
@@ -151,8 +154,9 @@ LoadResult Honest(const std::vector<Account>& accounts, bool write, double secon
 
 void Print(const char* phase, const LoadResult& r, const std::string& extra = {}) {
     const auto [rss, hwm] = ServerMemory();
-    std::printf("%-10s rps=%.0f ok=%ld failed=%ld max_wait_ms=%.0f server_rss_mb=%.1f server_peak_mb=%.1f%s\n",
-                phase, r.rps, r.ok, r.failed, r.maxGapMs, rss / 1024.0, hwm / 1024.0, extra.c_str());
+    std::printf(
+        "%-10s rps=%.0f ok=%ld failed=%ld max_wait_ms=%.0f server_rss_mb=%.1f server_peak_mb=%.1f%s\n", phase,
+        r.rps, r.ok, r.failed, r.maxGapMs, rss / 1024.0, hwm / 1024.0, extra.c_str());
     std::fflush(stdout);
 }
 
@@ -336,7 +340,8 @@ int main(int argc, char** argv) {
             const LoadResult single = Honest(one, true, 4);
             const LoadResult many = Honest(honest, true, 4);
             Print("sync1", single, " (bead use, 1 connection)");
-            Print("sync32", many, " (bead use, 32 connections) ratio=" + std::to_string(many.rps / single.rps));
+            Print("sync32", many,
+                  " (bead use, 32 connections) ratio=" + std::to_string(many.rps / single.rps));
         } else {
             std::fprintf(stderr, "attack: unknown phase %s\n", p.c_str());
             return 2;

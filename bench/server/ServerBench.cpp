@@ -69,31 +69,33 @@ private:
         http::response<http::string_body> res;
         void Read() {
             req = {};
-            http::async_read(stream, buffer, req, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                if (ec) {
-                    return;
-                }
-                self->res = http::response<http::string_body>(http::status::ok, 11);
-                self->res.set(http::field::content_type, "application/json");
-                self->res.keep_alive(self->req.keep_alive());
-                self->res.body() = R"({"result":"SUCCESS","gold":500,"level":0})";
-                self->res.prepare_payload();
-                http::async_write(self->stream, self->res, [self](beast::error_code ec2, std::size_t) {
-                    if (!ec2) {
-                        self->Read();
+            http::async_read(
+                stream, buffer, req, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                    if (ec) {
+                        return;
                     }
+                    self->res = http::response<http::string_body>(http::status::ok, 11);
+                    self->res.set(http::field::content_type, "application/json");
+                    self->res.keep_alive(self->req.keep_alive());
+                    self->res.body() = R"({"result":"SUCCESS","gold":500,"level":0})";
+                    self->res.prepare_payload();
+                    http::async_write(self->stream, self->res, [self](beast::error_code ec2, std::size_t) {
+                        if (!ec2) {
+                            self->Read();
+                        }
+                    });
                 });
-            });
         }
     };
     void Accept() {
-        acceptor_.async_accept(asio::make_strand(ioc_), [this](beast::error_code ec, asio::ip::tcp::socket s) {
-            if (!ec) {
-                s.set_option(asio::ip::tcp::no_delay(true));
-                std::make_shared<Session>(std::move(s))->Read();
-            }
-            Accept();
-        });
+        acceptor_.async_accept(asio::make_strand(ioc_),
+                               [this](beast::error_code ec, asio::ip::tcp::socket s) {
+                                   if (!ec) {
+                                       s.set_option(asio::ip::tcp::no_delay(true));
+                                       std::make_shared<Session>(std::move(s))->Read();
+                                   }
+                                   Accept();
+                               });
     }
 
     asio::io_context ioc_;
