@@ -11,6 +11,7 @@
 #include <openssl/x509.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -427,6 +428,32 @@ TEST(LogText, EscapesEverythingThatIsNotPlainlyPrintable) {
         EXPECT_EQ(LogText(c.in), c.out);
     }
     EXPECT_EQ(LogText(std::string(100, 'a'), 4), "aaaa...");
+}
+
+// The least clear time must never refuse an honest run: per chapter it stays at or below the
+// stage table's course length at the snake's top speed (9.4 units a second). Chapter 0 has no
+// column; its course of 120 is written in the scene.
+TEST(EconomyFile, LeastClearTimesFitTheStageTable) {
+    std::ifstream csv(std::string(TURREVANE_ASSETS_DIR) + "/stage_table.csv");
+    std::string line;
+    std::vector<double> distance{120.0};
+    while (std::getline(csv, line)) {
+        if (line.rfind("Distance,", 0) == 0) {
+            std::stringstream cells(line.substr(9));
+            std::string cell;
+            while (std::getline(cells, cell, ',')) {
+                distance.push_back(std::stod(cell));
+            }
+        }
+    }
+    ASSERT_GE(distance.size(), 20u);
+    const Economy e = AssetEconomy();
+    for (int chapter = 0; chapter < StageCount / StagesPerChapter; ++chapter) {
+        SCOPED_TRACE(chapter);
+        const int least = e.MinClearSeconds(chapter * StagesPerChapter);
+        EXPECT_GT(least, 0);
+        EXPECT_LE(least, distance[static_cast<std::size_t>(chapter)] / 9.4);
+    }
 }
 
 TEST(EconomyFile, NamesWhereABrokenFileIsWrong) {
