@@ -6,13 +6,16 @@
 // Exit status: 0 the run ended (its time ran out, or the game quit after signing in); 1 the run could
 // not be set up (profile, assets, trace file, game server); 2 a bad command line; 3 the play button
 // never became pressable; 4 the game quit because the sign-in failed or was cancelled.
+#include "app/DebugOverlay.h"
 #include "app/GameScene.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
 #include "app/sound/SoundRecipes.h"
 #include "flow/GameController.h"
 #include "lobby/ToastManager.h"
+#include "lobby/UIManager.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/core/AssetPaths.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/net/WebRequest.h"
@@ -22,10 +25,14 @@
 #include "server/GameData.h"
 #include "snake/CameraResolution.h"
 #include "snake/SnakeMovement.h"
+#include "turrevane/Version.h"
 
 #if TURREVANE_SCREENSHOTS
+#include "app/DebugOverlayView.h"
 #include "app/art/ArtRecipes.h"
+#include "app/icons/IconRecipe.h"
 #include "platform/audio/AudioBackend.h"
+#include "platform/prefs/WindowPlacement.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/SdlAudioBackend.h"
 #include "platform/sdl/SdlVibration.h"
@@ -33,6 +40,7 @@
 #endif
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,13 +52,6 @@
 #include <unistd.h>
 #include <vector>
 
-#ifndef TURREVANE_ASSETS_DIR
-#define TURREVANE_ASSETS_DIR "assets"
-#endif
-#ifndef TURREVANE_VERSION
-#define TURREVANE_VERSION "1.0.0"
-#endif
-
 namespace {
 
 constexpr int kExitRunFailed = 1;
@@ -60,13 +61,19 @@ constexpr int kExitSignInFailed = 4;
 // The size a screenshot is drawn at.
 constexpr int kShotWidth = 540;
 constexpr int kShotHeight = 960;
+// Parts --reach-goal adds at the start of play, so its clear counts a tail of six into gold.
+constexpr int kReachGoalExtraParts = 6;
 
 struct Options {
     bool headless = false;
     bool lobby = false;
+    // Press the back key once in the live lobby (the quit confirmation); implies lobby.
+    bool back = false;
     bool reachGoal = false;
-    int stage = 0;
-    int seed = 1;
+    // Without --stage the lobby plays where the account stands; without --seed a window run draws
+    // a fresh seed and a headless run uses 1.
+    std::optional<int> stage;
+    std::optional<int> seed;
     std::string player;
     std::string profile;
     std::string server;
@@ -77,29 +84,40 @@ struct Options {
     std::optional<double> seconds;
     std::string trace;
     std::string screenshot;
-    std::string assets = TURREVANE_ASSETS_DIR;
+    // Empty finds the assets beside the program (../share/turrevane).
+    std::string assets;
+    bool overlay = false;
 };
 
-void Usage() {
-    std::cerr << "usage: turrevane [--profile DIR] [--server URL [--ca-file FILE]] [--player ID] [--lang "
-                 "CODE] [--seconds T]\n"
-                 "       opens the game's window (the mouse is the finger, Escape is back)\n"
-                 "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
-                 "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
-                 "                 [--lobby | --reach-goal]\n"
-                 "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
-                 "                 [--assets DIR]\n"
-                 "  --server URL   play against this game server (http:// or https://); without it the\n"
-                 "                 reference server runs in-process with its database in the profile\n"
-                 "  --ca-file FILE also trust the certificate authorities in this PEM file (a\n"
-                 "                 self-hosted HTTPS server with a private authority)\n"
-                 "  --player ID    sign in as this account id; otherwise the profile's own account\n"
-                 "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
-                 "  --lobby        stay in the lobby instead of pressing play\n"
-                 "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
-                 "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
-                 "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
-                 "             4 quit after a failed or cancelled sign-in\n";
+void Usage(std::ostream& out = std::cerr) {
+    out << "usage: turrevane [--profile DIR] [--server URL [--ca-file FILE]] [--player ID] [--lang CODE]\n"
+           "                 [--seconds T]\n"
+           "                 [--overlay] [--assets DIR]\n"
+           "       opens the game's window (the mouse is the finger, Escape is back, F3 the debug\n"
+           "       overlay, F11 or Alt+Enter full screen)\n"
+           "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
+           "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
+           "                 [--lobby | --back | --reach-goal]\n"
+           "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
+           "                 [--overlay] [--assets DIR]\n"
+           "   or: turrevane --version | --help\n"
+           "  --server URL   play against this game server (http:// or https://); without it the\n"
+           "                 reference server runs in-process with its database in the profile\n"
+           "  --ca-file FILE also trust the certificate authorities in this PEM file (a\n"
+           "                 self-hosted HTTPS server with a private authority)\n"
+           "  --player ID    sign in as this account id; otherwise the profile's own account\n"
+           "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
+           "  --lobby        stay in the lobby instead of pressing play\n"
+           "  --back         stay in the lobby and press the back key once it is live\n"
+           "  --reach-goal   a short course in god mode with six extra parts, so the unsteered\n"
+           "                 run reaches the goal and its clear counts a tail into gold\n"
+           "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
+           "  --overlay      show the debug overlay (frame rate and times, objects, state,\n"
+           "                 requests); headless it is drawn into the screenshot and printed\n"
+           "  --assets DIR   the game's data folder (default: ../share/turrevane from the\n"
+           "                 program's folder)\n"
+           "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
+           "             4 quit after a failed or cancelled sign-in\n";
 }
 
 template <class T>
@@ -137,21 +155,33 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             o.headless = true;
         } else if (arg == "--lobby") {
             o.lobby = true;
+        } else if (arg == "--back") {
+            o.lobby = true;
+            o.back = true;
         } else if (arg == "--reach-goal") {
             o.reachGoal = true;
         } else if (arg == "--help" || arg == "-h") {
-            Usage();
+            Usage(std::cout);
             std::exit(0);
+        } else if (arg == "--version") {
+            std::cout << "turrevane " << tv::kVersion << "\n";
+            std::exit(0);
+        } else if (arg == "--overlay") {
+            o.overlay = true;
         } else if (arg == "--stage") {
-            if (!value(v) || !ParseNumber(v, o.stage) || o.stage < 0 || o.stage > 199) {
+            int stage = 0;
+            if (!value(v) || !ParseNumber(v, stage) || stage < 0 || stage > 199) {
                 std::cerr << "turrevane: --stage takes a stage index from 0 to 199\n";
                 return std::nullopt;
             }
+            o.stage = stage;
         } else if (arg == "--seed") {
-            if (!value(v) || !ParseNumber(v, o.seed)) {
+            int seed = 0;
+            if (!value(v) || !ParseNumber(v, seed)) {
                 std::cerr << "turrevane: --seed takes an integer\n";
                 return std::nullopt;
             }
+            o.seed = seed;
         } else if (arg == "--player") {
             if (!value(v) || v.empty()) {
                 std::cerr << "turrevane: --player takes an account id\n";
@@ -223,7 +253,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             return std::nullopt;
 #endif
         } else if (arg == "--assets") {
-            if (!value(v)) {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: --assets takes a folder\n";
                 return std::nullopt;
             }
             o.assets = v;
@@ -255,8 +286,8 @@ tv::SessionOptions SessionOptionsOf(const Options& o) {
     setup.player = o.player;
     setup.signIn = o.signIn;
     setup.language = o.language;
-    setup.appVersion = TURREVANE_VERSION;
-    setup.seed = o.seed;
+    setup.appVersion = tv::kVersion;
+    setup.seed = tv::GameSession::RunSeed(o.seed, !o.headless);
     return setup;
 }
 
@@ -301,13 +332,42 @@ int RunWindowed(const Options& o, char** argv) {
     tv::AppRequest asked = tv::AppRequest::None;
     int exitCode = 0;
     {
+        if (o.stage) {
+            tv::GameData::Instance().USER_CURRENT_LEVEL = *o.stage;
+            tv::UIManager::fixedStage = *o.stage;
+        }
         tv::Scene scene;
         tv::GameSceneDef def{table};
         def.connectToServer = true;
         tv::GameScene game = tv::BuildGameScene(scene, def);
 
+        tv::DebugOverlay overlay;
+        if (o.overlay) {
+            overlay.SetVisible(scene, true);
+        }
+        const std::filesystem::path placementFile = session->profile() / tv::kWindowPlacementFile;
+        const tv::sdl::PixelImage icon = tv::sdl::Rasterize(
+            tv::art::IconRecipe(tv::sdl::RecipeBook::Shared()), 64.0f / tv::art::kIconSide);
         tv::sdl::WindowOptions window;
         window.seconds = o.seconds.value_or(0.0);
+        window.icon = &icon;
+        window.placement = tv::LoadWindowPlacement(placementFile);
+        window.onPlacement = [&placementFile](const tv::WindowPlacement& placement) {
+            tv::SaveWindowPlacement(placementFile, placement);
+        };
+        window.onKeyDown = [&overlay, &scene](SDL_Keycode key, Uint16) {
+            if (key != SDLK_F3) {
+                return false;
+            }
+            overlay.Toggle(scene);
+            return true;
+        };
+        window.drawOverlay = [&overlay, &scene](tv::sdl::SceneRenderer& draw, double frameSeconds) {
+            if (overlay.visible()) {
+                overlay.Sample(scene, frameSeconds);
+                tv::DrawDebugOverlay(overlay, draw);
+            }
+        };
         window.onResize = [&game](tv::Scene&, int width, int height) {
             if (game.camera) {
                 tv::CameraResolution::Fit(*game.camera, width, height);
@@ -350,7 +410,10 @@ int RunHeadless(const Options& o, char** argv) {
     int exitCode = 0;
     tv::AppRequest asked = tv::AppRequest::None;
     {
-        tv::GameData::Instance().USER_CURRENT_LEVEL = o.stage;
+        if (o.stage) {
+            tv::GameData::Instance().USER_CURRENT_LEVEL = *o.stage;
+            tv::UIManager::fixedStage = *o.stage;
+        }
         if (!o.screenshot.empty()) {
             // Lay the screen out at the shot's size from the first frame.
             tv::Screen::SetResolution(kShotWidth, kShotHeight);
@@ -364,6 +427,10 @@ int RunHeadless(const Options& o, char** argv) {
 
         tv::HeadlessRunner runner(scene, 1.0f / 60.0f);
         tv::GameSession::HoldClockForRequests(runner);
+        tv::DebugOverlay overlay;
+        if (o.overlay) {
+            overlay.SetVisible(scene, true);
+        }
         if (o.reachGoal && game.controller) {
             game.controller->IsShotDistance = true;
         }
@@ -371,15 +438,31 @@ int RunHeadless(const Options& o, char** argv) {
             o.frames ? *o.frames
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
         bool pressed = false;
+        bool backPressed = false;
+        bool tailGiven = false;
         size_t toastsTraced = 0;
         while (runner.framesRun() < budget) {
             if (!o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
                 pressed = runner.PressButton("PlayButton");
             }
+            if (o.back && !backPressed && runner.IsButtonInteractive("PlayButton")) {
+                runner.Back();
+                backPressed = true;
+            }
             if (o.reachGoal && game.snake && tv::GameController::gameState == tv::GameState::GAME) {
                 game.snake->isPowerUpSpeed = true;
+                // A tail for the clear to count into gold: nothing is eaten on the way up.
+                if (!tailGiven) {
+                    for (int i = 0; i < kReachGoalExtraParts; ++i) {
+                        game.snake->AddBodyPart();
+                    }
+                    tailGiven = true;
+                }
             }
             runner.RunFrames(1);
+            if (overlay.visible()) {
+                overlay.Sample(scene, runner.frameTime());
+            }
             if (game.toasts) {
                 for (; toastsTraced < game.toasts->shown.size(); ++toastsTraced) {
                     trace.Toast(game.toasts->shown[toastsTraced]);
@@ -406,12 +489,27 @@ int RunHeadless(const Options& o, char** argv) {
 #if TURREVANE_SCREENSHOTS
         if (!o.screenshot.empty()) {
             tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
-            if (!tv::sdl::RenderSceneToPng(scene, kShotWidth, kShotHeight, o.screenshot)) {
+            tv::sdl::OffscreenRenderer shot(kShotWidth, kShotHeight);
+            bool saved = false;
+            if (shot.ok()) {
+                const auto drawFrom = std::chrono::steady_clock::now();
+                shot.Draw(scene);
+                if (overlay.visible()) {
+                    overlay.AddDrawing(
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - drawFrom).count());
+                    tv::DrawDebugOverlay(overlay, shot.renderer());
+                }
+                saved = shot.SavePng(o.screenshot);
+            }
+            if (!saved) {
                 std::cerr << "turrevane: cannot write the screenshot " << o.screenshot << "\n";
                 exitCode = kExitRunFailed;
             }
         }
 #endif
+        for (const std::string& line : overlay.lines()) {
+            std::cout << "overlay: " << line << "\n";
+        }
     }
     return EndRun(session, asked, argv, exitCode);
 }
@@ -423,6 +521,13 @@ int main(int argc, char** argv) {
     if (!options) {
         return kExitUsage;
     }
+    std::string error;
+    const std::filesystem::path assets = tv::FindAssetsDir(options->assets, "stage_table.csv", error);
+    if (assets.empty()) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    options->assets = assets.string();
     if (!options->headless) {
 #if TURREVANE_SCREENSHOTS
         return RunWindowed(*options, argv);

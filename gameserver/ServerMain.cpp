@@ -3,6 +3,8 @@
 #include "gameserver/GameService.h"
 #include "gameserver/HttpServer.h"
 #include "gameserver/Store.h"
+#include "platform/core/AssetPaths.h"
+#include "turrevane/Version.h"
 
 #include <csignal>
 #include <cstdio>
@@ -21,7 +23,7 @@ constexpr const char* Usage =
     "  --port N          TCP port to listen on (default 8077; 0 picks a free one)\n"
     "  --bind ADDRESS    address to listen on (default 127.0.0.1)\n"
     "  --db FILE         SQLite database (default turrevane-server.sqlite)\n"
-    "  --economy FILE    economy rules (default " TURREVANE_DEFAULT_ECONOMY ")\n"
+    "  --economy FILE    economy rules (default ../share/turrevane/economy.json from the program's folder)\n"
     "  --tls-cert FILE   serve HTTPS with this PEM certificate (needs --tls-key)\n"
     "  --tls-key FILE    PEM private key for --tls-cert\n"
     "  --threads N       worker threads (default twice the hardware threads, at least 64)\n"
@@ -31,6 +33,7 @@ constexpr const char* Usage =
     "  --rate N                   requests per second per client address (default 50; 0: no limit)\n"
     "  --new-accounts N           new accounts per hour per client address (default 20; 0: no limit)\n"
     "  --quiet           do not log each request\n"
+    "  --version         print the version\n"
     "  --help            show this text\n";
 
 int Fail(const std::string& message) {
@@ -54,7 +57,7 @@ bool ParseInt(const char* text, int lo, int hi, int& out) {
 int main(int argc, char** argv) {
     gameserver::HttpOptions http;
     std::string db = "turrevane-server.sqlite";
-    std::string economyFile = TURREVANE_DEFAULT_ECONOMY;
+    std::string economyFile;
     gameserver::SyncMode sync = gameserver::SyncMode::Full;
     http.requestsPerSecond = 50;
     int newAccountsPerHour = 20;
@@ -63,6 +66,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("turrevane-server %s\n", tv::kVersion);
             return 0;
         }
         if (arg == "--quiet") {
@@ -140,6 +147,13 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     std::string error;
+    if (economyFile.empty()) {
+        const auto assets = tv::FindAssetsDir({}, "economy.json", error);
+        if (assets.empty()) {
+            return Fail(error + " (or --economy FILE)");
+        }
+        economyFile = (assets / "economy.json").string();
+    }
     auto economy = gameserver::LoadEconomy(economyFile, error);
     if (!economy) {
         return Fail(error);

@@ -1,17 +1,29 @@
 #include "lobby/UIManager.h"
 
+#include "field/BlocksManager.h"
+#include "field/FoodManager.h"
 #include "field/LevelDesign.h"
 #include "flow/GameController.h"
 #include "platform/core/Log.h"
+#include "platform/prefs/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "server/GameData.h"
+#include "snake/Jump.h"
 #include "snake/SnakeMovement.h"
+#include "toolkit/GameObjectExtension.h"
+#include "toolkit/TweenKinds.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tv {
+
+namespace {
+// How long a gold readout takes to count up to a new sum.
+constexpr float kGoldCountTime = 0.6f;
+} // namespace
 
 UIManager::UIManager() {
     RegisterInvokable("HideGameLoading", &UIManager::HideGameLoading);
@@ -75,6 +87,30 @@ void UIManager::UpdateItem() {
     }
 }
 
+void UIManager::PausedGamePlay(bool isEnable) {
+    GameController* gc = GameController::Instance;
+    if (!gc) {
+        Log::Error("UIManager: null GameController!!");
+        return;
+    }
+    if (SnakeMovement* snake = gc->SM.Get()) {
+        snake->SetEnabled(isEnable);
+        for (GameObject* part : snake->BodyParts) {
+            if (Jump* jump = part ? part->GetComponent<Jump>() : nullptr) {
+                jump->IsPaused = !isEnable;
+            }
+        }
+    }
+    if (BlocksManager* blocks = gc->BM.Get()) {
+        blocks->SetEnabled(isEnable);
+    }
+    if (FoodManager* food = gc->FM.Get()) {
+        food->SetEnabled(isEnable);
+    }
+    gc->EnableToMoveObj(isEnable);
+    gc->EnableToRock(isEnable);
+}
+
 void UIManager::SetInitReviveGoldPos() {
     if (GameController* gc = GameController::Instance) {
         if (Button* gold = gc->GoldButton.Get()) {
@@ -112,10 +148,28 @@ void UIManager::UpdateReviveCostText() {
 }
 
 void UIManager::SetGoldMoneyText(int money) {
+    // The first sum (the account read at start-up) shows at once; later gains count up.
+    const bool counts = goldShown_;
+    goldShown_ = true;
     for (const auto& label : GoldMoneyText) {
-        if (Text* text = label.Get()) {
-            text->text = std::to_string(money);
+        Text* text = label.Get();
+        if (!text) {
+            continue;
         }
+        GameObject* node = text->gameObject();
+        GameObjectExtension::KillTween(node);
+        // A readout on screen counts up to a larger sum; anything else shows the sum at once.
+        int64_t shown = 0;
+        const char* begin = text->text.data();
+        const auto [end, error] = std::from_chars(begin, begin + text->text.size(), shown);
+        const bool readable = error == std::errc() && end == begin + text->text.size();
+        if (!counts || !readable || !node->activeInHierarchy() || shown >= money) {
+            text->text = std::to_string(money);
+            continue;
+        }
+        GameObjectExtension::AddTween(node, new TweenText(
+                                                shown, money, [](int64_t v) { return std::to_string(v); },
+                                                kGoldCountTime, &Tween::easeOutCubic));
     }
 }
 
@@ -163,6 +217,56 @@ void UIManager::UpdateGameClearPopUp() {
     const int chapter = LevelDesign::ChapterOf(gc->ClearedLevel, gc->level);
     const size_t index = std::min(static_cast<size_t>(std::max(chapter, 0)), snake->SpriteTail.size() - 1);
     tail->sprite = snake->SpriteTail[index];
+}
+
+void UIManager::SetStoryBtnText() {
+    GameData& data = GameData::Instance();
+    if (fixedStage >= 0) {
+        data.USER_CURRENT_LEVEL = fixedStage;
+    } else if (data.USER_LEVEL < 10) {
+        data.USER_CURRENT_LEVEL = data.USER_LEVEL;
+        Preferences::SetInt(GameData::CURRENT_LEVEL, data.USER_CURRENT_LEVEL);
+    } else {
+        const int stored = Preferences::GetInt(GameData::CURRENT_LEVEL, data.USER_LEVEL);
+        if (stored > data.USER_LEVEL) {
+            data.USER_CURRENT_LEVEL = data.USER_LEVEL;
+            Preferences::SetInt(GameData::CURRENT_LEVEL, data.USER_CURRENT_LEVEL);
+            Log::Info("CURRENT_LEVEL = " + std::to_string(data.USER_CURRENT_LEVEL));
+        } else {
+            data.USER_CURRENT_LEVEL = std::max(stored, 0);
+        }
+    }
+    if (!StoryText.empty()) {
+        if (Text* label = StoryText[0].Get()) {
+            label->text = "CP." + std::to_string(data.USER_CURRENT_LEVEL / 10 + 1);
+        }
+    }
+}
+
+void UIManager::SetLobbyBGImage() {
+    const std::string& sprite = SpriteLobbyBG[GameData::Instance().USER_CURRENT_LEVEL >= 100 ? 1 : 0];
+    for (const Ref<Image>& background : ImageLobbyBG) {
+        if (Image* image = background.Get(); image && !sprite.empty()) {
+            image->sprite = sprite;
+        }
+    }
+}
+
+void UIManager::SetSeverCheckPopUp() {
+    if (GameObject* popup = TrServerPopUp.Get()) {
+        popup->SetActive(true);
+    } else {
+        Log::Info("the game server is under maintenance");
+    }
+}
+
+void UIManager::BtnToServerRetry() {
+    if (GameObject* popup = TrServerPopUp.Get()) {
+        popup->SetActive(false);
+    }
+    if (startupRetryRequest) {
+        startupRetryRequest();
+    }
 }
 
 } // namespace tv

@@ -46,11 +46,16 @@ public:
     void SetUserItem();
     // Redraws the item counts.
     void UpdateItem();
+    // Freezes play (false) or lets it go on (true): the snake, both spawners, the moving blocks and
+    // barriers, the rocks and the jump handlers of the body parts.
+    void PausedGamePlay(bool isEnable);
     void SetInitReviveGoldPos();
     // Shows the game loading cover, which hides itself after 2 s.
     void OnGameLoading();
     void HideGameLoading();
     void UpdateReviveCostText();
+    // Every gold readout shows money as plain digits; after the first sum, one on screen counts up
+    // to a larger sum.
     void SetGoldMoneyText(int money);
     void InputLobbyMessageType(int type);
     void UpdateLobbyMessage();
@@ -58,6 +63,20 @@ public:
     void OnTutorial(int step);
     // The clear pop-up's picture: the tail of the chapter just cleared, and its stage number.
     void UpdateGameClearPopUp();
+    // Settles the stage the next game plays: the stored "CURRENT_LEVEL" choice, never beyond the
+    // furthest stage reached (below stage 10 the furthest stage itself); then the chapter label.
+    void SetStoryBtnText();
+    // The lobby background of the story the next game plays in.
+    void SetLobbyBGImage();
+    // Shows the server-check pop-up; its retry sends the start-up requests again.
+    void SetSeverCheckPopUp();
+    void BtnToServerRetry();
+
+    // A stage fixed for the whole run from outside (the command line's --stage): the lobby plays it
+    // whatever the account has reached. Negative when there is none.
+    static inline int fixedStage = -1;
+    // Sends the start-up requests again; set by the server link.
+    static inline std::function<void()> startupRetryRequest;
 
     // Sends the use-item request for an item id; set by the server link.
     static inline std::function<void(int itemIndex)> useItemRequest;
@@ -67,6 +86,9 @@ public:
     std::vector<ColorName> Colors;
     DetailShop_TYPE DetailType = DetailShop_TYPE::FOOD_5;
     Ref<GameObject> TrGameLoading;
+    // Coin-flight points: 0 the lobby gold counter, 1 a point below it, 2 the clear screen's gold
+    // counter, 3 where the clear pop-up's coins start.
+    std::vector<Ref<GameObject>> TrCoinEffectPos;
     // Coin-flight start points, one per castle building.
     std::vector<Ref<GameObject>> TrSimCoinEffect;
     Ref<Text> ReviveCostText;
@@ -79,6 +101,18 @@ public:
     int lastTutorial = 0;
     Ref<Image> ImageClearTail;
     Ref<Text> ClearStageText;
+    // 0: the chapter label of the lobby's story button.
+    std::vector<Ref<Text>> StoryText;
+    // The lobby background images, and the backgrounds of story 1 and story 2.
+    std::vector<Ref<Image>> ImageLobbyBG;
+    std::string SpriteLobbyBG[2];
+    // The server-check pop-up and its text.
+    Ref<GameObject> TrServerPopUp;
+    Ref<Text> ServerPopupText;
+
+private:
+    // Set once the readouts have shown a sum; until then a new sum shows at once.
+    bool goldShown_ = false;
 };
 
 } // namespace tv
