@@ -14,6 +14,10 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& opt
     if (!economy) {
         return nullptr;
     }
+    // The in-process server keeps one player's own account in their profile, and a headless run
+    // plays on a virtual clock that wall time does not follow: the least clear time, which guards a
+    // shared server's economy, does not apply. The other ceilings do.
+    economy->minClearSeconds = {0};
     std::error_code ec;
     std::filesystem::create_directories(options.profileDir, ec);
     if (ec) {
