@@ -223,13 +223,13 @@ httplib::Headers Signed(const GameServer& g, int c, const std::string& id, const
 
 void BM_BareHandler(benchmark::State& state) {
     static BareServer bare;
-    Load(state, bare.port(), 500,
+    Load(state, bare.port(), 2000,
          [](int) { return std::make_pair(std::string("/bare"), httplib::Headers{}); });
 }
 
 void BM_MyInfo(benchmark::State& state) {
     GameServer game(static_cast<int>(state.range(0)));
-    Load(state, game.port(), 500, [](int c) {
+    Load(state, game.port(), 2000, [](int c) {
         const std::string id = "bench" + std::to_string(c);
         const std::string d = std::to_string(NowUtc());
         return std::make_pair("/myinfo?id=" + id + "&date=" + d + "&work=myinfo&key=" + d + id,
