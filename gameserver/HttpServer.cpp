@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -139,8 +140,15 @@ public:
     Impl(std::shared_ptr<GameService> service, const HttpOptions& o, LogSink log)
         : service(std::move(service)), options(o), log(std::move(log)),
           limiter(o.requestsPerSecond, 2 * o.requestsPerSecond), workers(WorkerCount(o)) {
-        ioc.emplace();
-        acceptor.emplace(*ioc);
+        // One single-threaded context per I/O thread: a connection lives on one of them, so its
+        // handlers need no strand and the threads share no scheduler queue.
+        contexts.resize(IoCount());
+        for (auto& c : contexts) {
+            c = std::make_unique<asio::io_context>(1);
+            // A context without a connection yet still runs until the server stops.
+            keepRunning.push_back(asio::make_work_guard(*c));
+        }
+        acceptor.emplace(*contexts.front());
     }
 
     static std::size_t WorkerCount(const HttpOptions& o) {
@@ -153,7 +161,7 @@ public:
         if (options.ioThreads > 0) {
             return static_cast<std::size_t>(options.ioThreads);
         }
-        return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 8);
+        return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
     }
 
     void Accept();
@@ -161,9 +169,11 @@ public:
     // Counts a new connection from `address`; false when it may not open.
     bool Admit(const std::string& address);
     void Left(const std::string& address);
-    void MarkIdle(const std::shared_ptr<SessionBase>& s);
-    void MarkBusy(SessionBase* s);
-    void CloseIdle(std::size_t n);
+    void Register(const std::shared_ptr<SessionBase>& s);
+    void Unregister(SessionBase* s);
+    // Closes up to n of the connections waiting longest for a request; returns how many.
+    std::size_t CloseIdle(std::size_t n);
+    int OpenCount();
     void BeginStop();
     bool WaitDrained(std::chrono::milliseconds limit);
 
@@ -177,24 +187,27 @@ public:
     std::condition_variable drained;
     std::unordered_map<std::string, int> perAddress;
     int open = 0;
-    std::list<std::weak_ptr<SessionBase>> idle; // oldest first
+    std::list<std::weak_ptr<SessionBase>> sessions;
+    std::size_t nextContext = 0;
     std::atomic<bool> stopping{false};
 
     asio::thread_pool workers;
     // Held so Stop can destroy the queued handlers, and with them the connections, while the rest
     // of this object is still alive.
-    std::optional<asio::io_context> ioc;
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
     std::optional<tcp::acceptor> acceptor;
     std::mutex serving; // held while Serve runs
 };
 
-// What every connection shares whatever its stream: its place in the idle list and its address.
+// What every connection shares whatever its stream: its place in the list of connections and
+// since when it has been waiting for a request (0 while it has one in hand).
 class SessionBase {
 public:
     virtual ~SessionBase() = default;
     virtual void Shut() = 0;
-    std::list<std::weak_ptr<SessionBase>>::iterator idleAt;
-    bool inIdle = false;
+    std::list<std::weak_ptr<SessionBase>>::iterator at;
+    std::atomic<std::int64_t> idleSince{0};
 };
 
 namespace {
@@ -206,17 +219,18 @@ public:
         : server_(std::move(server)), stream_(std::move(stream)), address_(std::move(address)) {}
 
     ~HttpConnection() override {
-        server_->MarkBusy(this);
+        server_->Unregister(this);
         server_->Left(address_);
     }
 
     void Run() {
+        server_->Register(this->shared_from_this());
         asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->Begin(); });
     }
 
     void Shut() override {
         asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
-            if (!self->busy_) {
+            if (!self->busy_ && self->idleSince.load() != 0) {
                 self->Close();
             }
         });
@@ -252,10 +266,10 @@ private:
         }
         const int seconds = fresh ? Options().requestSeconds : Options().keepAliveSeconds;
         Lowest().expires_after(std::chrono::seconds(std::max(1, seconds)));
-        server_->MarkIdle(this->shared_from_this());
+        idleSince = std::max<std::int64_t>(1, std::chrono::steady_clock::now().time_since_epoch().count());
         stream_.async_read_some(buffer_.prepare(2048),
                                 [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
-                                    self->server_->MarkBusy(self.get());
+                                    self->idleSince = 0;
                                     if (ec) {
                                         return self->Close();
                                     }
@@ -265,13 +279,29 @@ private:
     }
 
     void ReadRequest() {
-        Lowest().expires_after(std::chrono::seconds(Options().requestSeconds));
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(Options().maxHeaderBytes + MaxTargetBytes));
         parser_->body_limit(Options().maxBodyBytes);
+        // Most requests arrive in one piece: parse what is in hand before waiting for more.
+        beast::error_code ec;
+        while (buffer_.size() > 0 && !parser_->is_done()) {
+            const std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == http::error::need_more) {
+                ec = {};
+                break;
+            }
+            if (ec || used == 0) {
+                break;
+            }
+        }
+        if (ec || parser_->is_done()) {
+            return OnRead(ec);
+        }
+        Lowest().expires_after(std::chrono::seconds(Options().requestSeconds));
         http::async_read(
             stream_, buffer_, *parser_,
-            [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+            [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
     }
 
     void OnRead(beast::error_code ec) {
@@ -329,8 +359,9 @@ private:
         }
         if (quick) {
             Log(*quick, start);
+            // Answered at once: the read's deadline, still running, bounds the write too.
             return Reply(static_cast<http::status>(quick->status), std::move(quick->body),
-                         request_.keep_alive());
+                         request_.keep_alive(), false);
         }
         busy_ = true;
         asio::post(server_->workers, [self = this->shared_from_this()] { self->Work(); });
@@ -388,7 +419,7 @@ private:
         Reply(status, ResultBody(text), false);
     }
 
-    void Reply(http::status status, std::string body, bool keepAlive) {
+    void Reply(http::status status, std::string body, bool keepAlive, bool newDeadline = true) {
         ++served_;
         keepAlive = keepAlive && served_ < Options().keepAliveMaxCount && !server_->stopping;
         auto res = std::make_shared<Response>(status, 11);
@@ -397,7 +428,9 @@ private:
         res->keep_alive(keepAlive);
         res->body() = std::move(body);
         res->prepare_payload();
-        Lowest().expires_after(std::chrono::seconds(Options().writeSeconds));
+        if (newDeadline) {
+            Lowest().expires_after(std::chrono::seconds(Options().writeSeconds));
+        }
         http::async_write(
             stream_, *res,
             [self = this->shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
@@ -435,10 +468,10 @@ private:
 } // namespace
 
 void HttpServer::Impl::Accept() {
-    acceptor->async_accept(asio::make_strand(*ioc),
-                           [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
-                               self->OnAccept(ec, std::move(socket));
-                           });
+    asio::io_context& home = *contexts[nextContext++ % contexts.size()];
+    acceptor->async_accept(home, [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+        self->OnAccept(ec, std::move(socket));
+    });
 }
 
 void HttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
@@ -479,32 +512,27 @@ void HttpServer::Impl::OnAccept(beast::error_code ec, tcp::socket socket) {
 }
 
 bool HttpServer::Impl::Admit(const std::string& address) {
-    bool makeRoom = false;
     {
         std::lock_guard lock(connMutex);
-        int& mine = perAddress[address];
-        if (options.maxConnectionsPerAddress > 0 && mine >= options.maxConnectionsPerAddress) {
-            if (mine == 0) {
-                perAddress.erase(address);
-            }
+        const auto it = perAddress.find(address);
+        if (options.maxConnectionsPerAddress > 0 && it != perAddress.end() &&
+            it->second >= options.maxConnectionsPerAddress) {
             return false;
         }
-        if (options.maxConnections > 0 && open >= options.maxConnections) {
-            if (idle.empty()) {
-                if (mine == 0) {
-                    perAddress.erase(address);
-                }
-                return false;
-            }
-            makeRoom = true;
-        }
-        ++mine;
-        ++open;
     }
-    if (makeRoom) {
-        CloseIdle(1);
+    // All slots taken: the connection waiting longest for a request makes room, or there is none.
+    if (options.maxConnections > 0 && OpenCount() >= options.maxConnections && CloseIdle(1) == 0) {
+        return false;
     }
+    std::lock_guard lock(connMutex);
+    ++perAddress[address];
+    ++open;
     return true;
+}
+
+int HttpServer::Impl::OpenCount() {
+    std::lock_guard lock(connMutex);
+    return open;
 }
 
 void HttpServer::Impl::Left(const std::string& address) {
@@ -517,42 +545,43 @@ void HttpServer::Impl::Left(const std::string& address) {
     drained.notify_all();
 }
 
-void HttpServer::Impl::MarkIdle(const std::shared_ptr<SessionBase>& s) {
+void HttpServer::Impl::Register(const std::shared_ptr<SessionBase>& s) {
     std::lock_guard lock(connMutex);
-    if (!s->inIdle) {
-        s->idleAt = idle.insert(idle.end(), s);
-        s->inIdle = true;
-    }
+    s->at = sessions.insert(sessions.end(), s);
 }
 
-void HttpServer::Impl::MarkBusy(SessionBase* s) {
+void HttpServer::Impl::Unregister(SessionBase* s) {
     std::lock_guard lock(connMutex);
-    if (s->inIdle) {
-        idle.erase(s->idleAt);
-        s->inIdle = false;
-    }
+    sessions.erase(s->at);
 }
 
-void HttpServer::Impl::CloseIdle(std::size_t n) {
-    std::vector<std::shared_ptr<SessionBase>> victims;
+std::size_t HttpServer::Impl::CloseIdle(std::size_t n) {
+    // Rare (only when every connection slot is taken, or at a stop): a scan for the connections
+    // waiting longest for their next request.
+    std::vector<std::pair<std::int64_t, std::shared_ptr<SessionBase>>> waiting;
     {
         std::lock_guard lock(connMutex);
-        while (victims.size() < n && !idle.empty()) {
-            if (auto s = idle.front().lock()) {
-                s->inIdle = false;
-                victims.push_back(std::move(s));
+        for (const auto& w : sessions) {
+            if (auto s = w.lock()) {
+                const std::int64_t since = s->idleSince.load();
+                if (since != 0) {
+                    waiting.emplace_back(since, std::move(s));
+                }
             }
-            idle.pop_front();
         }
     }
-    for (auto& s : victims) {
-        s->Shut();
+    n = std::min(n, waiting.size());
+    std::partial_sort(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(n), waiting.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < n; ++i) {
+        waiting[i].second->Shut();
     }
+    return n;
 }
 
 void HttpServer::Impl::BeginStop() {
     stopping = true;
-    asio::post(*ioc, [self = shared_from_this()] {
+    asio::post(*contexts.front(), [self = shared_from_this()] {
         beast::error_code ignored;
         self->acceptor->close(ignored);
     });
@@ -636,10 +665,10 @@ bool HttpServer::Serve() {
     }
     impl->Accept();
     std::vector<std::thread> extra;
-    for (std::size_t i = 1; i < impl->IoCount(); ++i) {
-        extra.emplace_back([impl] { impl->ioc->run(); });
+    for (std::size_t i = 1; i < impl->contexts.size(); ++i) {
+        extra.emplace_back([impl, i] { impl->contexts[i]->run(); });
     }
-    impl->ioc->run();
+    impl->contexts.front()->run();
     for (auto& t : extra) {
         t.join();
     }
@@ -663,7 +692,9 @@ void HttpServer::Stop() {
     impl->BeginStop();
     // Requests in hand finish and their replies go out; connections still open after that go.
     impl->WaitDrained(std::chrono::milliseconds(std::max(1, options_.writeSeconds) * 1000));
-    impl->ioc->stop();
+    for (auto& c : impl->contexts) {
+        c->stop();
+    }
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -672,7 +703,10 @@ void HttpServer::Stop() {
     { std::lock_guard serving(impl->serving); }
     impl->workers.join();
     impl->acceptor.reset();
-    impl->ioc.reset();
+    impl->keepRunning.clear();
+    for (auto& c : impl->contexts) {
+        c.reset();
+    }
     impl_.reset();
 }
 

@@ -16,7 +16,7 @@ struct HttpOptions {
     std::string bind = "127.0.0.1";
     int port = 8077;   // 0 picks a free port
     int threads = 0;   // workers running requests; 0: twice the hardware threads, at least 64
-    int ioThreads = 0; // threads reading and writing sockets; 0: half the hardware threads, one to eight
+    int ioThreads = 0; // threads reading and writing sockets; 0: one per hardware thread, at most 16
     std::string tlsCert;
     std::string tlsKey;
     // A connection is closed after this many requests, or after this long idle between requests.

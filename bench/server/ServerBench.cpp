@@ -18,6 +18,7 @@
 #include <httplib.h>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -38,25 +39,36 @@ std::int64_t NowUtc() {
     return SystemClock().Now().utc;
 }
 
-// A bare Boost.Beast server answering a fixed body: asynchronous sessions on I/O threads, the same
-// count the game server uses, and no worker hand-off. It is what the transport library gives
-// without any of the game server's work.
+// A bare Boost.Beast server answering a fixed body: asynchronous sessions spread over one
+// single-threaded I/O context per thread, as many as the game server runs, and no worker hand-off.
+// It is what the transport library gives without any of the game server's work.
 class BareServer {
 public:
-    BareServer() : acceptor_(ioc_, {asio::ip::make_address("127.0.0.1"), 0}) {
-        acceptor_.listen(asio::socket_base::max_listen_connections);
-        port_ = acceptor_.local_endpoint().port();
-        Accept();
-        const unsigned n = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u);
+    BareServer() {
+        const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
         for (unsigned i = 0; i < n; ++i) {
-            threads_.emplace_back([this] { ioc_.run(); });
+            contexts_.push_back(std::make_unique<asio::io_context>(1));
+            guards_.push_back(asio::make_work_guard(*contexts_.back()));
+        }
+        acceptor_.emplace(*contexts_.front(),
+                          asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        acceptor_->listen(asio::socket_base::max_listen_connections);
+        port_ = acceptor_->local_endpoint().port();
+        Accept();
+        for (auto& c : contexts_) {
+            threads_.emplace_back([&c] { c->run(); });
         }
     }
     ~BareServer() {
-        ioc_.stop();
+        for (auto& c : contexts_) {
+            c->stop();
+        }
         for (auto& t : threads_) {
             t.join();
         }
+        acceptor_.reset();
+        guards_.clear();
+        contexts_.clear();
     }
     int port() const { return port_; }
 
@@ -88,19 +100,21 @@ private:
         }
     };
     void Accept() {
-        acceptor_.async_accept(asio::make_strand(ioc_),
-                               [this](beast::error_code ec, asio::ip::tcp::socket s) {
-                                   if (!ec) {
-                                       s.set_option(asio::ip::tcp::no_delay(true));
-                                       std::make_shared<Session>(std::move(s))->Read();
-                                   }
-                                   Accept();
-                               });
+        acceptor_->async_accept(*contexts_[next_++ % contexts_.size()],
+                                [this](beast::error_code ec, asio::ip::tcp::socket s) {
+                                    if (!ec) {
+                                        s.set_option(asio::ip::tcp::no_delay(true));
+                                        std::make_shared<Session>(std::move(s))->Read();
+                                    }
+                                    Accept();
+                                });
     }
 
-    asio::io_context ioc_;
-    asio::ip::tcp::acceptor acceptor_;
+    std::vector<std::unique_ptr<asio::io_context>> contexts_;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
+    std::optional<asio::ip::tcp::acceptor> acceptor_;
     std::vector<std::thread> threads_;
+    std::size_t next_ = 0;
     int port_ = 0;
 };
 
