@@ -5,11 +5,15 @@
 //
 // Exit status: 0 the run ended (its time ran out, or the game quit after signing in); 1 the run could
 // not be set up (profile, assets, trace file, game server); 2 a bad command line; 3 the play button
-// never became pressable; 4 the game quit because the sign-in failed or was cancelled.
+// never became pressable; 4 the game quit because the sign-in failed or was cancelled; 5 a script's
+// expectation, wait or press failed (docs/SCRIPTING.md).
 #include "app/DebugOverlay.h"
+#include "app/EconomySettings.h"
 #include "app/GameScene.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
 #include "app/sound/SoundRecipes.h"
 #include "flow/GameController.h"
 #include "lobby/ToastManager.h"
@@ -30,6 +34,7 @@
 #if TURREVANE_SCREENSHOTS
 #include "app/DebugOverlayView.h"
 #include "app/art/ArtRecipes.h"
+#include "app/art/ChapterThemes.h"
 #include "app/icons/IconRecipe.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/prefs/WindowPlacement.h"
@@ -44,7 +49,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,10 +61,14 @@
 
 namespace {
 
+// When the process started, for the window's start-up time in the log.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+
 constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNeverPlayed = 3;
 constexpr int kExitSignInFailed = 4;
+constexpr int kExitScriptFailed = 5;
 // The size a screenshot is drawn at.
 constexpr int kShotWidth = 540;
 constexpr int kShotHeight = 960;
@@ -85,21 +96,28 @@ struct Options {
     std::string trace;
     std::string screenshot;
     // Empty finds the assets beside the program (../share/turrevane).
+    int shotWidth = kShotWidth;
+    int shotHeight = kShotHeight;
     std::string assets;
     bool overlay = false;
+    // The parsed --script, when one was given.
+    std::optional<tv::Script> script;
+    // --economy-set KEY=VALUE, in order, and the changed rules written for the embedded server.
+    std::vector<std::string> economySettings;
+    std::filesystem::path economyFile;
 };
 
 void Usage(std::ostream& out = std::cerr) {
     out << "usage: turrevane [--profile DIR] [--server URL [--ca-file FILE]] [--player ID] [--lang CODE]\n"
-           "                 [--seconds T]\n"
-           "                 [--overlay] [--assets DIR]\n"
+           "                 [--seconds T] [--overlay] [--assets DIR] [--script FILE]\n"
            "       opens the game's window (the mouse is the finger, Escape is back, F3 the debug\n"
            "       overlay, F11 or Alt+Enter full screen)\n"
            "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
            "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
            "                 [--lobby | --back | --reach-goal]\n"
-           "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
-           "                 [--overlay] [--assets DIR]\n"
+           "                 [--frames N | --seconds T | --script FILE] [--trace FILE]\n"
+           "                 [--screenshot FILE.png] [--shot-size WxH] [--overlay] [--assets DIR]\n"
+           "                 [--economy-set KEY=VALUE ...]\n"
            "   or: turrevane --version | --help\n"
            "  --server URL   play against this game server (http:// or https://); without it the\n"
            "                 reference server runs in-process with its database in the profile\n"
@@ -112,12 +130,18 @@ void Usage(std::ostream& out = std::cerr) {
            "  --reach-goal   a short course in god mode with six extra parts, so the unsteered\n"
            "                 run reaches the goal and its clear counts a tail into gold\n"
            "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
+           "  --shot-size WxH  the screenshot's size instead, e.g. 540x1170 for a 9:19.5 phone\n"
            "  --overlay      show the debug overlay (frame rate and times, objects, state,\n"
            "                 requests); headless it is drawn into the screenshot and printed\n"
            "  --assets DIR   the game's data folder (default: ../share/turrevane from the\n"
            "                 program's folder)\n"
-           "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
-           "             4 quit after a failed or cancelled sign-in\n";
+           "  --script FILE  play the commands in FILE (- for standard input) instead of pressing\n"
+           "                 play; the run ends with the script (docs/SCRIPTING.md)\n"
+           "  --economy-set KEY=VALUE  change one rule of the embedded server's economy for this\n"
+           "                 run, such as service.ischeck=on or new_account.free_play=false\n"
+           "exit status: 0 done, 1 set-up failed or a shot or dump not written, 2 bad arguments\n"
+           "             or a malformed script, 3 play never pressable, 4 quit after a failed or\n"
+           "             cancelled sign-in, 5 a script's expectation, wait or press failed\n";
 }
 
 template <class T>
@@ -135,6 +159,34 @@ std::string DefaultProfile() {
         return (std::filesystem::path(home) / ".local" / "share" / "turrevane").string();
     }
     return "turrevane-profile";
+}
+
+// Reads and parses a script file ("-" for standard input); reports what is wrong and returns nullopt.
+std::optional<tv::Script> LoadScript(std::string_view file) {
+    constexpr size_t kMaxScriptBytes = 4u << 20;
+    std::string text;
+    std::string label(file);
+    if (file == "-") {
+        label = "<stdin>";
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in{std::string(file), std::ios::binary};
+        if (!in || std::filesystem::is_directory(std::string(file))) {
+            std::cerr << "turrevane: cannot read the script " << file << "\n";
+            return std::nullopt;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (text.size() > kMaxScriptBytes) {
+        std::cerr << label << ": the script is larger than 4 MiB\n";
+        return std::nullopt;
+    }
+    tv::ScriptParse parsed = tv::ParseScript(text, label);
+    if (!parsed.ok()) {
+        std::cerr << parsed.error << "\n";
+        return std::nullopt;
+    }
+    return std::move(parsed.script);
 }
 
 // Reads the command line; reports the first bad argument and returns nullopt.
@@ -252,6 +304,35 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             std::cerr << "turrevane: this build draws no screenshots (no desktop backend)\n";
             return std::nullopt;
 #endif
+        } else if (arg == "--shot-size") {
+            const size_t x = value(v) ? v.find('x') : std::string_view::npos;
+            if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), o.shotWidth) ||
+                !ParseNumber(v.substr(x + 1), o.shotHeight) || o.shotWidth < 90 || o.shotHeight < 90 ||
+                o.shotWidth > 4096 || o.shotHeight > 4096) {
+                std::cerr << "turrevane: --shot-size takes WIDTHxHEIGHT in pixels, 90 to 4096 each\n";
+                return std::nullopt;
+            }
+        } else if (arg == "--script") {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: --script takes a file, or - for standard input\n";
+                return std::nullopt;
+            }
+            o.script = LoadScript(v);
+            if (!o.script) {
+                return std::nullopt;
+            }
+#if !TURREVANE_SCREENSHOTS
+            if (std::string refused = tv::RefuseShotsWithoutDrawing(*o.script); !refused.empty()) {
+                std::cerr << refused << "\n";
+                return std::nullopt;
+            }
+#endif
+        } else if (arg == "--economy-set") {
+            if (!value(v) || v.find('=') == std::string_view::npos || v.front() == '=') {
+                std::cerr << "turrevane: --economy-set takes KEY=VALUE, such as service.ischeck=on\n";
+                return std::nullopt;
+            }
+            o.economySettings.emplace_back(v);
         } else if (arg == "--assets") {
             if (!value(v) || v.empty()) {
                 std::cerr << "turrevane: --assets takes a folder\n";
@@ -272,6 +353,16 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         std::cerr << "turrevane: --frames, --trace, --screenshot and --lobby need --headless\n";
         return std::nullopt;
     }
+    if (o.script && o.headless && (o.frames || o.seconds || o.lobby)) {
+        std::cerr << "turrevane: a headless --script runs to its last line; leave out --frames, --seconds, "
+                     "--lobby and --back\n";
+        return std::nullopt;
+    }
+    if (!o.economySettings.empty() && !o.server.empty()) {
+        std::cerr << "turrevane: --economy-set changes the embedded server's rules; it does not go with "
+                     "--server\n";
+        return std::nullopt;
+    }
     if (o.profile.empty()) {
         o.profile = DefaultProfile();
     }
@@ -288,7 +379,36 @@ tv::SessionOptions SessionOptionsOf(const Options& o) {
     setup.language = o.language;
     setup.appVersion = tv::kVersion;
     setup.seed = tv::GameSession::RunSeed(o.seed, !o.headless);
+    setup.economyFile = o.economyFile;
     return setup;
+}
+
+// Writes the rules --economy-set changed to a temporary file for the embedded server; false, with
+// the reason told, when a setting does not fit the rules.
+bool WriteChangedEconomy(Options& o) {
+    if (o.economySettings.empty()) {
+        return true;
+    }
+    const std::filesystem::path changed = std::filesystem::temp_directory_path() /
+                                          ("turrevane-economy-" + std::to_string(::getpid()) + ".json");
+    std::string error;
+    if (!tv::WriteEconomyWithSettings(std::filesystem::path(o.assets) / "economy.json", o.economySettings,
+                                      changed, error)) {
+        std::cerr << "turrevane: --economy-set: " << error << "\n";
+        return false;
+    }
+    o.economyFile = changed;
+    return true;
+}
+
+// Opens the run's session; the embedded server reads changed rules once, so their file goes then.
+std::unique_ptr<tv::GameSession> OpenSession(const Options& o, std::string& error) {
+    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
+    if (!o.economyFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(o.economyFile, ignored);
+    }
+    return session;
 }
 
 // Saves the preferences, stops the in-process server and, when the game asked for it, starts the
@@ -304,7 +424,57 @@ int EndRun(std::unique_ptr<tv::GameSession>& session, tv::AppRequest asked, char
     return exitCode;
 }
 
+// What a script cannot do without drawing: its shots, made at the size of --screenshot (or
+// --shot-size), with the debug overlay on them while it shows.
+tv::ScriptHooks ScriptDrawing([[maybe_unused]] tv::Scene& scene, [[maybe_unused]] tv::DebugOverlay& overlay,
+                              [[maybe_unused]] int shotWidth, [[maybe_unused]] int shotHeight) {
+    tv::ScriptHooks hooks;
 #if TURREVANE_SCREENSHOTS
+    tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
+    hooks.shot = [&scene, &overlay, shotWidth, shotHeight](const std::string& file, std::string& error) {
+        // The window keeps its own size; the shot is drawn at the size every shot has.
+        const int width = tv::Screen::width();
+        const int height = tv::Screen::height();
+        tv::sdl::OffscreenRenderer shot(shotWidth, shotHeight);
+        bool ok = shot.ok();
+        if (ok) {
+            shot.Draw(scene);
+            if (overlay.visible()) {
+                tv::DrawDebugOverlay(overlay, shot.renderer());
+            }
+            ok = shot.SavePng(file);
+        }
+        tv::Screen::SetResolution(width, height);
+        if (!ok) {
+            error = "cannot write the screenshot " + file;
+        }
+        return ok;
+    };
+#endif
+    return hooks;
+}
+
+// The exit status of a scripted run; report gets its failure, which the run says last, after the
+// shut-down's own log lines.
+int ScriptExit(const tv::ScriptRunner& script, int exitCode, std::string& report) {
+    switch (script.outcome()) {
+    case tv::ScriptOutcome::CheckFailed:
+        report = script.failure() + "\n";
+        return kExitScriptFailed;
+    case tv::ScriptOutcome::WriteFailed:
+        report = script.failure() + "\n";
+        return kExitRunFailed;
+    default:
+        return exitCode;
+    }
+}
+
+#if TURREVANE_SCREENSHOTS
+// The letterbox bars wear a shade of the chapter's clear colour.
+tv::Color BarColourOfChapter(int chapter) {
+    return tv::art::Shade(tv::art::ChapterThemeOf(chapter).clear, 0.8f);
+}
+
 // The desktop game: a portrait window, the mouse as the finger, sound through the mixer.
 int RunWindowed(const Options& o, char** argv) {
     const std::string table = tv::LoadStageTableAsset(o.assets);
@@ -313,7 +483,7 @@ int RunWindowed(const Options& o, char** argv) {
         return kExitRunFailed;
     }
     std::string error;
-    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
+    std::unique_ptr<tv::GameSession> session = OpenSession(o, error);
     if (!session) {
         std::cerr << "turrevane: " << error << "\n";
         return kExitRunFailed;
@@ -331,6 +501,7 @@ int RunWindowed(const Options& o, char** argv) {
 
     tv::AppRequest asked = tv::AppRequest::None;
     int exitCode = 0;
+    std::string report;
     {
         if (o.stage) {
             tv::GameData::Instance().USER_CURRENT_LEVEL = *o.stage;
@@ -339,11 +510,16 @@ int RunWindowed(const Options& o, char** argv) {
         tv::Scene scene;
         tv::GameSceneDef def{table};
         def.connectToServer = true;
+        def.barColourOfChapter = BarColourOfChapter;
         tv::GameScene game = tv::BuildGameScene(scene, def);
 
         tv::DebugOverlay overlay;
         if (o.overlay) {
             overlay.SetVisible(scene, true);
+        }
+        std::optional<tv::ScriptRunner> script;
+        if (o.script) {
+            script.emplace(scene, *o.script, ScriptDrawing(scene, overlay, o.shotWidth, o.shotHeight));
         }
         const std::filesystem::path placementFile = session->profile() / tv::kWindowPlacementFile;
         const tv::sdl::PixelImage icon = tv::sdl::Rasterize(
@@ -373,18 +549,37 @@ int RunWindowed(const Options& o, char** argv) {
                 tv::CameraResolution::Fit(*game.camera, width, height);
             }
         };
-        window.shouldQuit = [&asked] {
+        bool scriptEnded = false;
+        if (script) {
+            window.beforeFrame = [&script, &scriptEnded] { scriptEnded = scriptEnded || !script->Step(); };
+        }
+        window.shouldQuit = [&asked, &scriptEnded, shown = false]() mutable {
+            if (!shown) {
+                shown = true;
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - kProcessStart);
+                tv::Log::Info("Window: first frame shown " + std::to_string(ms.count()) + " ms after start");
+            }
             asked = tv::Services::app().request();
-            return asked != tv::AppRequest::None;
+            return asked != tv::AppRequest::None || scriptEnded;
         };
         exitCode = tv::sdl::RunWindow(scene, window) == 0 ? 0 : kExitRunFailed;
         if (asked == tv::AppRequest::Quit && !tv::GameData::Instance().GOOGLE_PLAY) {
             exitCode = kExitSignInFailed;
         }
+        if (script && exitCode == 0) {
+            script->Abort(asked != tv::AppRequest::None ? "the game quit before the script ended"
+                                                        : "the window closed before the script ended");
+            exitCode = ScriptExit(*script, exitCode, report);
+            // A scripted demo ends with its script; starting again would play it again.
+            asked = asked == tv::AppRequest::Restart ? tv::AppRequest::None : asked;
+        }
         tv::Services::app().ClearRequest();
     }
     tv::AudioOutput::SetBackend(nullptr);
-    return EndRun(session, asked, argv, exitCode);
+    exitCode = EndRun(session, asked, argv, exitCode);
+    std::cerr << report;
+    return exitCode;
 }
 #endif
 
@@ -401,7 +596,7 @@ int RunHeadless(const Options& o, char** argv) {
     }
 
     std::string error;
-    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
+    std::unique_ptr<tv::GameSession> session = OpenSession(o, error);
     if (!session) {
         std::cerr << "turrevane: " << error << "\n";
         return kExitRunFailed;
@@ -409,18 +604,22 @@ int RunHeadless(const Options& o, char** argv) {
 
     int exitCode = 0;
     tv::AppRequest asked = tv::AppRequest::None;
+    std::string report;
     {
         if (o.stage) {
             tv::GameData::Instance().USER_CURRENT_LEVEL = *o.stage;
             tv::UIManager::fixedStage = *o.stage;
         }
-        if (!o.screenshot.empty()) {
+        if (!o.screenshot.empty() || o.script) {
             // Lay the screen out at the shot's size from the first frame.
-            tv::Screen::SetResolution(kShotWidth, kShotHeight);
+            tv::Screen::SetResolution(o.shotWidth, o.shotHeight);
         }
         tv::Scene scene;
         tv::GameSceneDef def{table};
         def.connectToServer = true;
+#if TURREVANE_SCREENSHOTS
+        def.barColourOfChapter = BarColourOfChapter;
+#endif
         tv::GameScene game = tv::BuildGameScene(scene, def);
         trace.Attach();
         game.api->onRequest = [&trace](const tv::APIManager::RequestNote& note) { trace.Request(note); };
@@ -434,6 +633,10 @@ int RunHeadless(const Options& o, char** argv) {
         if (o.reachGoal && game.controller) {
             game.controller->IsShotDistance = true;
         }
+        std::optional<tv::ScriptRunner> script;
+        if (o.script) {
+            script.emplace(scene, *o.script, ScriptDrawing(scene, overlay, o.shotWidth, o.shotHeight));
+        }
         const long budget =
             o.frames ? *o.frames
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
@@ -441,8 +644,8 @@ int RunHeadless(const Options& o, char** argv) {
         bool backPressed = false;
         bool tailGiven = false;
         size_t toastsTraced = 0;
-        while (runner.framesRun() < budget) {
-            if (!o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
+        while (script ? script->Step() : runner.framesRun() < budget) {
+            if (!script && !o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
                 pressed = runner.PressButton("PlayButton");
             }
             if (o.back && !backPressed && runner.IsButtonInteractive("PlayButton")) {
@@ -460,6 +663,7 @@ int RunHeadless(const Options& o, char** argv) {
                 }
             }
             runner.RunFrames(1);
+            trace.Frame(game);
             if (overlay.visible()) {
                 overlay.Sample(scene, runner.frameTime());
             }
@@ -472,12 +676,21 @@ int RunHeadless(const Options& o, char** argv) {
             if (asked != tv::AppRequest::None) {
                 trace.AppRequest(asked == tv::AppRequest::Quit ? "quit" : "restart");
                 tv::Services::app().ClearRequest();
+                if (script) {
+                    script->Abort(asked == tv::AppRequest::Quit
+                                      ? "the game quit before the script ended"
+                                      : "the game restarted before the script ended");
+                    // Starting again would play the script again.
+                    asked = asked == tv::AppRequest::Restart ? tv::AppRequest::None : asked;
+                }
                 break;
             }
         }
         const bool signedIn = tv::GameData::Instance().GOOGLE_PLAY;
         if (asked == tv::AppRequest::Quit && !signedIn) {
             exitCode = kExitSignInFailed;
+        } else if (script) {
+            exitCode = ScriptExit(*script, exitCode, report);
         } else if (asked == tv::AppRequest::None && !pressed && !o.lobby) {
             tv::Log::Error("the play button never became pressable");
             exitCode = kExitNeverPlayed;
@@ -489,7 +702,7 @@ int RunHeadless(const Options& o, char** argv) {
 #if TURREVANE_SCREENSHOTS
         if (!o.screenshot.empty()) {
             tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
-            tv::sdl::OffscreenRenderer shot(kShotWidth, kShotHeight);
+            tv::sdl::OffscreenRenderer shot(o.shotWidth, o.shotHeight);
             bool saved = false;
             if (shot.ok()) {
                 const auto drawFrom = std::chrono::steady_clock::now();
@@ -511,7 +724,9 @@ int RunHeadless(const Options& o, char** argv) {
             std::cout << "overlay: " << line << "\n";
         }
     }
-    return EndRun(session, asked, argv, exitCode);
+    exitCode = EndRun(session, asked, argv, exitCode);
+    std::cerr << report;
+    return exitCode;
 }
 
 } // namespace
@@ -528,6 +743,9 @@ int main(int argc, char** argv) {
         return kExitRunFailed;
     }
     options->assets = assets.string();
+    if (!WriteChangedEconomy(*options)) {
+        return kExitUsage;
+    }
     if (!options->headless) {
 #if TURREVANE_SCREENSHOTS
         return RunWindowed(*options, argv);
