@@ -159,7 +159,13 @@ TEST(Transport, ConnectionsPerAddressAreCappedAndIdleOnesMakeRoom) {
         o.maxConnections = 8;
     });
     std::vector<std::unique_ptr<RawConnection>> held;
-    for (int i = 0; i < 4; ++i) {
+    held.push_back(std::make_unique<RawConnection>(server.port(), "127.0.0.2"));
+    // The first connection is plainly the one waiting longest: the others come a little later.
+    for (int i = 0; i < 500 && server.http().OpenConnections() < 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 1; i < 4; ++i) {
         held.push_back(std::make_unique<RawConnection>(server.port(), "127.0.0.2"));
     }
     // Accepted connections are counted as the server takes them; wait until it has all four.
