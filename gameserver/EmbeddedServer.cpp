@@ -36,6 +36,8 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& opt
     http.bind = "127.0.0.1";
     http.port = 0;
     http.threads = options.threads;
+    // One player's client: one I/O thread is plenty.
+    http.ioThreads = 1;
     http.logRequests = options.logRequests;
     self->http_ = std::make_unique<HttpServer>(self->service_, http);
     if (!self->http_->Start(error)) {
