@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <variant>
 
 namespace tv {
@@ -66,7 +67,8 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-template <class T> bool ParseWhole(std::string_view text, T& out) {
+template <class T>
+bool ParseWhole(std::string_view text, T& out) {
     text = Trim(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
@@ -108,7 +110,13 @@ void LevelDesign::OnDestroy() {
 }
 
 bool LevelDesign::SetValue(float& target, std::string_view value) {
-    return ParseWhole(value, target);
+    // "nan" and "inf" read as floats, but no speed, distance or timer can take them.
+    float number = 0.0f;
+    if (!ParseWhole(value, number) || !std::isfinite(number)) {
+        return false;
+    }
+    target = number;
+    return true;
 }
 
 bool LevelDesign::SetValue(int32_t& target, std::string_view value) {
