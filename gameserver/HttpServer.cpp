@@ -105,6 +105,12 @@ std::optional<std::string> Header(const httplib::Request& req, const char* name)
     return req.get_header_value(name);
 }
 
+// Replies are small JSON documents, never served in parts: a Range header is ignored, as a server
+// may, so no reply is cut short or sent many times over in one multipart body.
+void IgnoreRanges(const httplib::Request& req) {
+    const_cast<httplib::Request&>(req).ranges.clear();
+}
+
 } // namespace
 
 void LogToStderr(const std::string& line) {
@@ -186,6 +192,7 @@ void HttpServer::Install() {
     });
 
     svr.Get(R"(/([A-Za-z_]*))", [this](const httplib::Request& req, httplib::Response& res) {
+        IgnoreRanges(req);
         const auto start = std::chrono::steady_clock::now();
         ServiceRequest sr;
         const std::string path = req.matches[1];
@@ -218,7 +225,8 @@ void HttpServer::Install() {
         }
     });
     svr.set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+            IgnoreRanges(req);
             if (!res.body.empty()) {
                 return httplib::Server::HandlerResponse::Unhandled;
             }
