@@ -164,10 +164,10 @@ TEST_P(FuzzReplayOf, SeedsAndMutationsAreServedWithoutAFault) {
 // database per input.
 INSTANTIATE_TEST_SUITE_P(Entries, FuzzReplayOf,
                          testing::Values(Replay{"Records", RecordsOneInput, "replies", 30000},
-                                         Replay{"Tables", TablesOneInput, "tables", 3000},
+                                         Replay{"Tables", TablesOneInput, "tables", 1500},
                                          Replay{"Preferences", PreferencesOneInput, "preferences", 1500},
-                                         Replay{"Economy", EconomyOneInput, "economy", 300},
-                                         Replay{"Server", ServerRequestsOneInput, "server", 300}),
+                                         Replay{"Economy", EconomyOneInput, "economy", 1000},
+                                         Replay{"Server", ServerRequestsOneInput, "server", 600}),
                          [](const testing::TestParamInfo<Replay>& param) { return param.param.name; });
 
 } // namespace
