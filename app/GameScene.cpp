@@ -1,27 +1,26 @@
 #include "app/GameScene.h"
 
 #include "app/SceneValues.h"
+#include "app/sound/SoundRecipes.h"
+#include "field/AutoDestroy.h"
 #include "field/BGImageManager.h"
 #include "field/BlocksManager.h"
-#include "field/AutoDestroy.h"
-#include "field/Obstacles.h"
-#include "platform/render/Animator.h"
-#include "platform/render/ParticleEmitter.h"
-#include "snake/CheckBox.h"
-#include "snake/HitBoxBehavior.h"
-#include "snake/Jump.h"
 #include "field/FoodBehavior.h"
 #include "field/FoodManager.h"
 #include "field/LevelDesign.h"
+#include "field/Obstacles.h"
 #include "flow/GameController.h"
 #include "lobby/ToastManager.h"
 #include "lobby/UIManager.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleEmitter.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/ui/Button.h"
@@ -34,10 +33,11 @@
 #include "server/ServerLink.h"
 #include "services/LocalizeManager.h"
 #include "services/SoundManager.h"
-#include "app/sound/SoundRecipes.h"
-#include "platform/audio/AudioClip.h"
 #include "snake/CameraMovement.h"
 #include "snake/CameraResolution.h"
+#include "snake/CheckBox.h"
+#include "snake/HitBoxBehavior.h"
+#include "snake/Jump.h"
 #include "snake/SnakeMovement.h"
 
 #include <fstream>
@@ -190,9 +190,9 @@ GameObject* BuildBlockTemplate(Scene& scene) {
     overlap->SetIsTrigger(true);
     auto* animator = block->AddComponent<Animator>();
     animator->AddState({"Idle", 1.0f, {}, true, 1.0f});
-    for (const char* face : {"CommonMonster01", "CommonMonster02", "Monster01", "Monster02", "Monster03",
-                             "Monster04", "Monster05", "Monster06", "Monster07", "Monster08", "Monster09",
-                             "Monster10"}) {
+    for (const char* face :
+         {"CommonMonster01", "CommonMonster02", "Monster01", "Monster02", "Monster03", "Monster04",
+          "Monster05", "Monster06", "Monster07", "Monster08", "Monster09", "Monster10"}) {
         animator->AddState({face, 1.0f, {}, true, 1.0f});
         animator->AddTransition({}, face, face);
     }
@@ -435,7 +435,24 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
         tileSprite->size = {6.0f, 10.0f};
         tileSprite->SetSortingLayer(-1);
         bg->TrBGImage.push_back(tile);
+        // The decorated themes' side walls and ornament ride on each tile; hidden in plain themes.
+        auto decoration = [&](const char* name, Vector2 at, Vector2 size) {
+            GameObject* deco = scene.CreateGameObject(name, &tile->transform());
+            deco->transform().SetLocalPosition({at.x, at.y, 0.0f});
+            auto* r = deco->AddComponent<SpriteRenderer>();
+            r->size = size;
+            r->SetSortingLayer(-1);
+            r->SetSortingOrder(1);
+            r->SetEnabled(false);
+            bg->SpriteDecoRenderer.push_back(r);
+        };
+        decoration("Wall", {-2.85f, 0.0f}, {0.5f, 10.0f});
+        decoration("Wall", {2.85f, 0.0f}, {0.5f, 10.0f});
+        decoration("Deco", {i % 2 == 0 ? -1.6f : 1.6f, 1.5f}, {1.6f, 1.6f});
     }
+    // Tile and wall tints of the decorated themes 10, 14 and 18: warm, cool and dusk.
+    bg->ColorDecoBG = {Color::Hex(0xFFF1DC), Color::Hex(0xDDEBFF), Color::Hex(0xE9D6F2)};
+    bg->ColorDecoWall = {Color::Hex(0xF5D7A8), Color::Hex(0xB9D4F0), Color::Hex(0xC9A9DC)};
     for (int c = 0; c < 20; ++c) {
         bg->SpriteBG.push_back("bg_" + TwoDigits(c));
     }
@@ -681,10 +698,42 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     lobbyLoading->SetActive(false);
     gc->GameObject_Loading = lobbyLoading;
 
-    GameObject* exitMenu = UiNode(scene, "TrExitMenu", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 500});
-    exitMenu->AddComponent<Image>()->sprite = "ui_panel";
+    // The quit confirmation sits on the lobby layer, so it never shows or takes presses over play.
+    // A dim cover under it keeps the lobby from taking presses while it asks.
+    GameObject* exitMenu = Stretch(scene, "TrExitMenu", menuT);
+    exitMenu->AddComponent<Image>()->sprite = "ui_dim";
+    GameObject* exitPanel =
+        UiNode(scene, "ExitPanel", &exitMenu->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {860, 620});
+    exitPanel->AddComponent<Image>()->sprite = "ui_panel";
+    Transform* exitPanelT = &exitPanel->transform();
+    Localized(UiText(scene, "ExitText", exitPanelT, {0.5f, 0.72f}, {780, 200}, {}, 52, "Quit the game?"),
+              "exit_message");
+    Button* exitConfirm = UiButton(scene, "ExitConfirmButton", exitPanelT, {0.27f, 0.24f}, {360, 150}, {},
+                                   "QUIT", "ui_button_ad");
+    Localized(ButtonLabel(exitConfirm), "btn_exit_confirm");
+    exitConfirm->onClick.AddListener([gc] { gc->BtnToGameExit(); });
+    Button* exitCancel = UiButton(scene, "ExitCancelButton", exitPanelT, {0.73f, 0.24f}, {360, 150}, {},
+                                  "CANCEL", "ui_button");
+    Localized(ButtonLabel(exitCancel), "btn_exit_cancel");
+    exitCancel->onClick.AddListener([gc] { gc->SetExitMenu(false); });
     exitMenu->SetActive(false);
     gc->TrExitMenu = exitMenu;
+
+    // The server-check pop-up: the server refused the start-up or is under maintenance. Play stays
+    // shut until the retry has read the account.
+    GameObject* serverPopUp = Stretch(scene, "TrServerPopUp", menuT);
+    serverPopUp->AddComponent<Image>()->sprite = "ui_dim";
+    GameObject* serverPanel =
+        UiNode(scene, "ServerPanel", &serverPopUp->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 680});
+    serverPanel->AddComponent<Image>()->sprite = "ui_panel";
+    Text* serverText =
+        Localized(UiText(scene, "ServerPopupText", &serverPanel->transform(), {0.5f, 0.68f}, {820, 300}, {},
+                         42, "The game server is not available right now.\nPlease try again."),
+                  "server_check_message");
+    Button* serverRetry = UiButton(scene, "ServerRetryButton", &serverPanel->transform(), {0.5f, 0.22f},
+                                   {480, 150}, {}, "RETRY", "ui_button_play");
+    Localized(ButtonLabel(serverRetry), "btn_server_retry");
+    serverPopUp->SetActive(false);
 
     GameObject* scoreTemplate = scene.CreateTemplate("ScoreText");
     RectTransform::Ensure(*scoreTemplate)->SetSizeDelta({200, 80});
@@ -709,6 +758,9 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     out.ui = ui;
     ui->ClearStageText = clearStage;
     ui->ImageClearTail = clearTail;
+    ui->TrServerPopUp = serverPopUp;
+    ui->ServerPopupText = serverText;
+    serverRetry->onClick.AddListener([ui] { ui->BtnToServerRetry(); });
 
     GameObject* toastObject = scene.CreateGameObject("ToastManager", root);
     ToastManager* toasts = toastObject->AddComponent<ToastManager>();
@@ -723,6 +775,11 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     if (def.connectToServer) {
         out.api = scene.CreateGameObject("APIManager", root)->AddComponent<APIManager>();
         out.link = scene.CreateGameObject("ServerLink", root)->AddComponent<ServerLink>();
+        UIManager::startupRetryRequest = [] {
+            if (APIManager* api = APIManager::Instance) {
+                api->RetryStartup();
+            }
+        };
         UIManager::useItemRequest = [](int itemIndex) {
             if (APIManager* api = APIManager::Instance) {
                 api->APICalls_UseItem(itemIndex);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <random>
 
 namespace tv {
 
@@ -110,6 +111,7 @@ std::unique_ptr<GameSession> GameSession::Open(const SessionOptions& options, st
     session->random_ = std::make_unique<Pcg32>();
     Random::Bind(session->random_.get());
     Random::InitState(options.seed);
+    Log::Info("seed " + std::to_string(options.seed));
 
     Services::SetSignIn(std::move(signIn));
     Services::SetShare(std::make_shared<FolderShareService>(options.profile / "share"));
@@ -156,6 +158,17 @@ void GameSession::HoldClockForRequests(HeadlessRunner& runner) {
             Log::Error("a request is still in flight after " + std::to_string(kRequestWait.count()) + " s");
         }
     });
+}
+
+int GameSession::RunSeed(std::optional<int> requested, bool window) {
+    if (requested) {
+        return *requested;
+    }
+    if (!window) {
+        return 1;
+    }
+    std::random_device device;
+    return static_cast<int>(device() & 0x7fffffffu);
 }
 
 } // namespace tv

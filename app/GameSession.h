@@ -62,6 +62,10 @@ public:
     // ending in "/"); nothing when the text is no such URL.
     static std::optional<std::string> NormalizeServerUrl(const std::string& url);
 
+    // The seed a run plays: the one asked for; else a fresh one from the system's random source for a
+    // window run, so each launch plays a new course, and 1 for a headless run, so it replays.
+    static int RunSeed(std::optional<int> requested, bool window);
+
     // Seconds the runner waits for one request before letting the frame go on.
     static constexpr std::chrono::seconds kRequestWait{40};
 

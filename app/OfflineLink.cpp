@@ -47,6 +47,8 @@ void StartOffline(GameScene& scene, const OfflineAccount& account, RequestObserv
         scene.snake->ResetBodyParts();
     }
     if (scene.controller) {
+        // The account above stands for a read player-info reply.
+        scene.controller->AccountRead = true;
         scene.controller->SetMenu();
     }
 }

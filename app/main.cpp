@@ -9,19 +9,19 @@
 #include "app/GameScene.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
+#include "app/sound/SoundRecipes.h"
 #include "flow/GameController.h"
 #include "lobby/ToastManager.h"
+#include "lobby/UIManager.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Screen.h"
 #include "platform/services/Services.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
-#include "snake/SnakeMovement.h"
-
-#include "app/sound/SoundRecipes.h"
-#include "platform/audio/AudioClip.h"
 #include "snake/CameraResolution.h"
+#include "snake/SnakeMovement.h"
 
 #if TURREVANE_SCREENSHOTS
 #include "app/art/ArtRecipes.h"
@@ -64,9 +64,13 @@ constexpr int kShotHeight = 960;
 struct Options {
     bool headless = false;
     bool lobby = false;
+    // Press the back key once in the live lobby (the quit confirmation); implies lobby.
+    bool back = false;
     bool reachGoal = false;
-    int stage = 0;
-    int seed = 1;
+    // Without --stage the lobby plays where the account stands; without --seed a window run draws
+    // a fresh seed and a headless run uses 1.
+    std::optional<int> stage;
+    std::optional<int> seed;
     std::string player;
     std::string profile;
     std::string server;
@@ -84,7 +88,7 @@ void Usage() {
                  "       opens the game's window (the mouse is the finger, Escape is back)\n"
                  "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
                  "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
-                 "                 [--lobby | --reach-goal]\n"
+                 "                 [--lobby | --back | --reach-goal]\n"
                  "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
                  "                 [--assets DIR]\n"
                  "  --server URL   play against this game server (http:// or https://); without it the\n"
@@ -92,6 +96,7 @@ void Usage() {
                  "  --player ID    sign in as this account id; otherwise the profile's own account\n"
                  "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
                  "  --lobby        stay in the lobby instead of pressing play\n"
+                 "  --back         stay in the lobby and press the back key once it is live\n"
                  "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
                  "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
                  "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
@@ -133,21 +138,28 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             o.headless = true;
         } else if (arg == "--lobby") {
             o.lobby = true;
+        } else if (arg == "--back") {
+            o.lobby = true;
+            o.back = true;
         } else if (arg == "--reach-goal") {
             o.reachGoal = true;
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             std::exit(0);
         } else if (arg == "--stage") {
-            if (!value(v) || !ParseNumber(v, o.stage) || o.stage < 0 || o.stage > 199) {
+            int stage = 0;
+            if (!value(v) || !ParseNumber(v, stage) || stage < 0 || stage > 199) {
                 std::cerr << "turrevane: --stage takes a stage index from 0 to 199\n";
                 return std::nullopt;
             }
+            o.stage = stage;
         } else if (arg == "--seed") {
-            if (!value(v) || !ParseNumber(v, o.seed)) {
+            int seed = 0;
+            if (!value(v) || !ParseNumber(v, seed)) {
                 std::cerr << "turrevane: --seed takes an integer\n";
                 return std::nullopt;
             }
+            o.seed = seed;
         } else if (arg == "--player") {
             if (!value(v) || v.empty()) {
                 std::cerr << "turrevane: --player takes an account id\n";
@@ -244,7 +256,7 @@ tv::SessionOptions SessionOptionsOf(const Options& o) {
     setup.signIn = o.signIn;
     setup.language = o.language;
     setup.appVersion = TURREVANE_VERSION;
-    setup.seed = o.seed;
+    setup.seed = tv::GameSession::RunSeed(o.seed, !o.headless);
     return setup;
 }
 
@@ -289,6 +301,10 @@ int RunWindowed(const Options& o, char** argv) {
     tv::AppRequest asked = tv::AppRequest::None;
     int exitCode = 0;
     {
+        if (o.stage) {
+            tv::GameData::Instance().USER_CURRENT_LEVEL = *o.stage;
+            tv::UIManager::fixedStage = *o.stage;
+        }
         tv::Scene scene;
         tv::GameSceneDef def{table};
         def.connectToServer = true;
@@ -338,7 +354,10 @@ int RunHeadless(const Options& o, char** argv) {
     int exitCode = 0;
     tv::AppRequest asked = tv::AppRequest::None;
     {
-        tv::GameData::Instance().USER_CURRENT_LEVEL = o.stage;
+        if (o.stage) {
+            tv::GameData::Instance().USER_CURRENT_LEVEL = *o.stage;
+            tv::UIManager::fixedStage = *o.stage;
+        }
         if (!o.screenshot.empty()) {
             // Lay the screen out at the shot's size from the first frame.
             tv::Screen::SetResolution(kShotWidth, kShotHeight);
@@ -359,10 +378,15 @@ int RunHeadless(const Options& o, char** argv) {
             o.frames ? *o.frames
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
         bool pressed = false;
+        bool backPressed = false;
         size_t toastsTraced = 0;
         while (runner.framesRun() < budget) {
             if (!o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
                 pressed = runner.PressButton("PlayButton");
+            }
+            if (o.back && !backPressed && runner.IsButtonInteractive("PlayButton")) {
+                runner.Back();
+                backPressed = true;
             }
             if (o.reachGoal && game.snake && tv::GameController::gameState == tv::GameState::GAME) {
                 game.snake->isPowerUpSpeed = true;

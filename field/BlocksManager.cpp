@@ -96,6 +96,7 @@ void BlocksManager::GameStag() {
     const int perChapter = GameController::Instance ? GameController::Instance->level : 10;
     const int currentLevel = GameData::Instance().USER_CURRENT_LEVEL;
     stage = LevelDesign::Instance->SpawnerStageUnit(currentLevel, perChapter);
+    Log::Info(LevelDesign::Instance->isDebug ? "Original Chaper!" : "New Chaper!");
 
     minSpawnTime = stage.BlockMinSpawnTime;
     maxSpawnTime = stage.BlockMaxSpawnTime;

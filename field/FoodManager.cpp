@@ -262,9 +262,11 @@ void FoodManager::SpawnStar() {
     for (int i = -2; i <= 2; ++i) {
         if (ItemChance(starAppearanceFrequency) && Percent() < 0.8f) {
             Placed(starPool.NextGameObject(SlotPosition(i)), 0);
+            // The interval grows with each star placed, as the food's does with each piece.
+            starTimeBetweenFoodSpawn =
+                std::min(starTimeBetweenFoodSpawn + starItemIncreaseTime, starLimitedTime);
         }
     }
-    starTimeBetweenFoodSpawn = std::min(starTimeBetweenFoodSpawn + starItemIncreaseTime, starLimitedTime);
 }
 
 void FoodManager::SpawnItemWave(int frequency, GameObjectPool& pool, int& itemCount, float& interval,
@@ -311,10 +313,11 @@ void FoodManager::SpawnBooster() {
     GameObject* head = snake ? snake->head() : nullptr;
     float y = 0.0f;
     if (head) {
-        y = distanceBooster + 2.0f * u + std::trunc(head->transform().position().y);
-        if (Screen::width() > 0 && Screen::height() / Screen::width() == 1) {
-            y *= 1.3333334f;
-        }
+        // On screens less than twice as tall as wide the distance ahead of the head grows by a third;
+        // the head's own height is never scaled.
+        const bool tall = Screen::width() > 0 && Screen::height() / Screen::width() == 1;
+        const float ahead = (distanceBooster + 2.0f * u) * (tall ? 1.3333334f : 1.0f);
+        y = std::trunc(head->transform().position().y) + ahead;
     }
     if (GameObject* booster = boosterPool.NextGameObject({x, y})) {
         if (auto* box = booster->GetComponent<BoxCollider2D>()) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider2D.h"
 
 #include <algorithm>
 
@@ -24,6 +25,28 @@ GameObject* GameObjectPool::AddGameObject() {
     return member;
 }
 
+namespace {
+// A member handed out again is put back the way its template was made: its contact shapes switched
+// on or off and trigger or solid as there, and its direct children shown or hidden as there. Play
+// changes both (god mode opens barriers, the head wears a glow) and nothing else undoes it.
+void RestoreFromTemplate(GameObject& member, const GameObject& source) {
+    std::vector<Collider2D*> made;
+    std::vector<Collider2D*> now;
+    source.GetComponents(made);
+    member.GetComponents(now);
+    for (size_t i = 0; i < made.size() && i < now.size(); ++i) {
+        now[i]->SetEnabled(made[i]->enabled());
+        now[i]->SetIsTrigger(made[i]->isTrigger());
+    }
+    for (Transform* child : source.transform().children()) {
+        const GameObject* original = child->gameObject();
+        if (Transform* copy = member.transform().Find(original->name())) {
+            copy->gameObject()->SetActive(original->activeSelf());
+        }
+    }
+}
+} // namespace
+
 GameObject* GameObjectPool::NextGameObject(Vector2 spawnPos) {
     GameObject* member = nullptr;
     // Parked members destroyed from outside cannot be handed out; skip them.
@@ -32,6 +55,9 @@ GameObject* GameObjectPool::NextGameObject(Vector2 spawnPos) {
         rdyPoolList.erase(rdyPoolList.begin());
         parked_[static_cast<size_t>(index)] = false;
         member = pool[static_cast<size_t>(index)].Get();
+        if (member && spawnObj) {
+            RestoreFromTemplate(*member, *spawnObj);
+        }
     }
     if (!member) {
         member = AddGameObject();

@@ -16,7 +16,8 @@ public:
     // A new member copied from the template under the parent, named after the template's tag and
     // the new member count; it keeps the template's active state and is not parked.
     GameObject* AddGameObject();
-    // Hands out the oldest parked member, or a new one, at (x, y, 0), and activates it.
+    // Hands out the oldest parked member, or a new one, at (x, y, 0), and activates it. A parked member
+    // comes back with its contact shapes and direct children switched as the template has them.
     GameObject* NextGameObject(Vector2 spawnPos);
     GameObject* NextGameObject(Vector2 spawnPos, Transform*& returnObject);
     // Parks a member; objects that are not members, or are parked already, are left alone.

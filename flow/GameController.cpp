@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "server/GameData.h"
+#include "server/LinkDevice.h"
 #include "server/ServerLink.h"
 #include "services/SoundManager.h"
 #include "services/SystemLanguage.h"
@@ -137,7 +139,7 @@ void GameController::Update() {
                     TrSimExitMenu->SetActive(true);
                 }
             } else if (TrExitMenu) {
-                TrExitMenu->SetActive(true);
+                SetExitMenu(!TrExitMenu->activeSelf());
             }
         }
         break;
@@ -274,6 +276,7 @@ void GameController::SetInvokePlay() {
 
 void GameController::SetGame() {
     GameData& data = GameData::Instance();
+    SetExitMenu(false);
     gameState = GameState::GAMEREADY;
     playState = SetGameState::NONE;
 
@@ -304,6 +307,13 @@ void GameController::SetGame() {
     }
     if (GameObject* line = TrFinishLine.Get()) {
         line->SetActive(true);
+        // God mode switches off whatever box it passes, the goal's trigger included; each stage
+        // starts with the goal able to end the run.
+        std::vector<Collider2D*> goalBoxes;
+        line->GetComponentsInChildren(goalBoxes, true);
+        for (Collider2D* box : goalBoxes) {
+            box->SetEnabled(true);
+        }
         line->transform().SetPosition({FinishPos.x, FinishPos.y, line->transform().position().z});
     }
     if (GameObject* trigger = TrDeleteObj.Get()) {
@@ -326,6 +336,11 @@ void GameController::SetGame() {
     SnakeMovement* snake = SM.Get();
     if (snake) {
         snake->isFinish01 = true;
+        // The lobby return leaves no snake until the player-info reply builds one; a run started
+        // without that reply builds its own.
+        if (snake->BodyParts.empty()) {
+            snake->ResetBodyParts();
+        }
     }
     if (FoodManager* food = FM.Get()) {
         food->starCount = 0;
@@ -483,6 +498,8 @@ void GameController::ResetCourse() {
         }
     };
     if (SnakeMovement* snake = SM.Get()) {
+        // The list goes with its parts, so no parked part is left in it as a head nobody sees.
+        snake->ParkBodyParts();
         park("Snake", &snake->snakePool);
     }
     for (const char* tag : {"SimpleBox", "Bar"}) {
@@ -537,7 +554,7 @@ void GameController::SetMenu() {
         if (ServerLink* link = ServerLink::Instance) {
             link->SendMenuRequests();
         }
-        if (Button* start = StartButton.Get()) {
+        if (Button* start = StartButton.Get(); start && AccountRead) {
             start->interactable = true;
         }
     }
@@ -548,6 +565,30 @@ void GameController::SetMenu() {
     }
     if (ui) {
         ui->UpdateLobbyMessage();
+    }
+}
+
+void GameController::SetAccountRead() {
+    AccountRead = true;
+    if (gameState == GameState::MENU && GameData::Instance().GOOGLE_PLAY) {
+        if (Button* start = StartButton.Get()) {
+            start->interactable = true;
+        }
+    }
+}
+
+void GameController::SetExitMenu(bool open) {
+    if (GameObject* menu = TrExitMenu.Get()) {
+        menu->SetActive(open && gameState == GameState::MENU);
+    }
+}
+
+void GameController::BtnToGameExit() {
+    if (ServerLink* link = ServerLink::Instance) {
+        link->BtnToGameExit();
+    } else {
+        Log::Info("ApplicationQuit");
+        link_device::Quit();
     }
 }
 
@@ -565,6 +606,9 @@ void GameController::USER_DATA_UPDATE() {
     const GameData& data = GameData::Instance();
     if (UIManager* ui = UIManager::Instance) {
         ui->SetGoldMoneyText(data.USER_GOLD);
+        // Settles the stage the next game plays from the stored choice and the account's level.
+        ui->SetStoryBtnText();
+        ui->SetLobbyBGImage();
     }
     if (Text* t = LevelText.Get()) {
         t->text = "Lv. " + std::to_string(data.USER_CURRENT_LEVEL + 1);

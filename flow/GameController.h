@@ -84,6 +84,14 @@ public:
     // server for the lobby's data.
     void SetMenu();
     void PrepareSetMenu();
+    // The player-info reply has been read: the play button takes presses from now on. Until then
+    // the lobby shows no account and play stays shut.
+    void SetAccountRead();
+    bool AccountRead = false;
+    // The quit confirmation over the lobby: the back key opens it and, pressed again, closes it.
+    void SetExitMenu(bool open);
+    // Ends the app (the quit confirmation's confirm button).
+    void BtnToGameExit();
     // The lobby's numbers: gold, stage and the stage marks of the chapter.
     void USER_DATA_UPDATE();
     void SetLevelBar();

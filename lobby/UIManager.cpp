@@ -1,12 +1,16 @@
 #include "lobby/UIManager.h"
 
+#include "field/BlocksManager.h"
+#include "field/FoodManager.h"
 #include "field/LevelDesign.h"
 #include "flow/GameController.h"
 #include "platform/core/Log.h"
+#include "platform/prefs/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "server/GameData.h"
+#include "snake/Jump.h"
 #include "snake/SnakeMovement.h"
 
 #include <algorithm>
@@ -73,6 +77,30 @@ void UIManager::UpdateItem() {
             text->text = std::to_string(data.SkillItemCount(kSlots[i]));
         }
     }
+}
+
+void UIManager::PausedGamePlay(bool isEnable) {
+    GameController* gc = GameController::Instance;
+    if (!gc) {
+        Log::Error("UIManager: null GameController!!");
+        return;
+    }
+    if (SnakeMovement* snake = gc->SM.Get()) {
+        snake->SetEnabled(isEnable);
+        for (GameObject* part : snake->BodyParts) {
+            if (Jump* jump = part ? part->GetComponent<Jump>() : nullptr) {
+                jump->IsPaused = !isEnable;
+            }
+        }
+    }
+    if (BlocksManager* blocks = gc->BM.Get()) {
+        blocks->SetEnabled(isEnable);
+    }
+    if (FoodManager* food = gc->FM.Get()) {
+        food->SetEnabled(isEnable);
+    }
+    gc->EnableToMoveObj(isEnable);
+    gc->EnableToRock(isEnable);
 }
 
 void UIManager::SetInitReviveGoldPos() {
@@ -163,6 +191,56 @@ void UIManager::UpdateGameClearPopUp() {
     const int chapter = LevelDesign::ChapterOf(gc->ClearedLevel, gc->level);
     const size_t index = std::min(static_cast<size_t>(std::max(chapter, 0)), snake->SpriteTail.size() - 1);
     tail->sprite = snake->SpriteTail[index];
+}
+
+void UIManager::SetStoryBtnText() {
+    GameData& data = GameData::Instance();
+    if (fixedStage >= 0) {
+        data.USER_CURRENT_LEVEL = fixedStage;
+    } else if (data.USER_LEVEL < 10) {
+        data.USER_CURRENT_LEVEL = data.USER_LEVEL;
+        Preferences::SetInt(GameData::CURRENT_LEVEL, data.USER_CURRENT_LEVEL);
+    } else {
+        const int stored = Preferences::GetInt(GameData::CURRENT_LEVEL, data.USER_LEVEL);
+        if (stored > data.USER_LEVEL) {
+            data.USER_CURRENT_LEVEL = data.USER_LEVEL;
+            Preferences::SetInt(GameData::CURRENT_LEVEL, data.USER_CURRENT_LEVEL);
+            Log::Info("CURRENT_LEVEL = " + std::to_string(data.USER_CURRENT_LEVEL));
+        } else {
+            data.USER_CURRENT_LEVEL = std::max(stored, 0);
+        }
+    }
+    if (!StoryText.empty()) {
+        if (Text* label = StoryText[0].Get()) {
+            label->text = "CP." + std::to_string(data.USER_CURRENT_LEVEL / 10 + 1);
+        }
+    }
+}
+
+void UIManager::SetLobbyBGImage() {
+    const std::string& sprite = SpriteLobbyBG[GameData::Instance().USER_CURRENT_LEVEL >= 100 ? 1 : 0];
+    for (const Ref<Image>& background : ImageLobbyBG) {
+        if (Image* image = background.Get(); image && !sprite.empty()) {
+            image->sprite = sprite;
+        }
+    }
+}
+
+void UIManager::SetSeverCheckPopUp() {
+    if (GameObject* popup = TrServerPopUp.Get()) {
+        popup->SetActive(true);
+    } else {
+        Log::Info("the game server is under maintenance");
+    }
+}
+
+void UIManager::BtnToServerRetry() {
+    if (GameObject* popup = TrServerPopUp.Get()) {
+        popup->SetActive(false);
+    }
+    if (startupRetryRequest) {
+        startupRetryRequest();
+    }
 }
 
 } // namespace tv

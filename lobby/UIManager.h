@@ -46,6 +46,9 @@ public:
     void SetUserItem();
     // Redraws the item counts.
     void UpdateItem();
+    // Freezes play (false) or lets it go on (true): the snake, both spawners, the moving blocks and
+    // barriers, the rocks and the jump handlers of the body parts.
+    void PausedGamePlay(bool isEnable);
     void SetInitReviveGoldPos();
     // Shows the game loading cover, which hides itself after 2 s.
     void OnGameLoading();
@@ -58,6 +61,20 @@ public:
     void OnTutorial(int step);
     // The clear pop-up's picture: the tail of the chapter just cleared, and its stage number.
     void UpdateGameClearPopUp();
+    // Settles the stage the next game plays: the stored "CURRENT_LEVEL" choice, never beyond the
+    // furthest stage reached (below stage 10 the furthest stage itself); then the chapter label.
+    void SetStoryBtnText();
+    // The lobby background of the story the next game plays in.
+    void SetLobbyBGImage();
+    // Shows the server-check pop-up; its retry sends the start-up requests again.
+    void SetSeverCheckPopUp();
+    void BtnToServerRetry();
+
+    // A stage fixed for the whole run from outside (the command line's --stage): the lobby plays it
+    // whatever the account has reached. Negative when there is none.
+    static inline int fixedStage = -1;
+    // Sends the start-up requests again; set by the server link.
+    static inline std::function<void()> startupRetryRequest;
 
     // Sends the use-item request for an item id; set by the server link.
     static inline std::function<void(int itemIndex)> useItemRequest;
@@ -79,6 +96,14 @@ public:
     int lastTutorial = 0;
     Ref<Image> ImageClearTail;
     Ref<Text> ClearStageText;
+    // 0: the chapter label of the lobby's story button.
+    std::vector<Ref<Text>> StoryText;
+    // The lobby background images, and the backgrounds of story 1 and story 2.
+    std::vector<Ref<Image>> ImageLobbyBG;
+    std::string SpriteLobbyBG[2];
+    // The server-check pop-up and its text.
+    Ref<GameObject> TrServerPopUp;
+    Ref<Text> ServerPopupText;
 };
 
 } // namespace tv

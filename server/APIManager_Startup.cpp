@@ -121,15 +121,16 @@ bool APIManager::ApplyShopList(const Json& body, bool logItems) {
 }
 
 void APIManager::HandleConfig(const Reply& reply) {
+    // A body that is no JSON object or has no "result" (a proxy's error page, say) is treated as a
+    // failure to reach the server: the chain is tried again.
     Json body;
     if (!ReadBody(reply, LogStyle::TransportText, body)) {
-        if (reply.networkError || reply.httpError) {
-            StartupFailed();
-        }
+        StartupFailed();
         return;
     }
     std::string result;
     if (!ReadResult(body, result)) {
+        StartupFailed();
         return;
     }
     if (!IsSuccess(result)) {
@@ -200,8 +201,11 @@ void APIManager::HandleMyInfo(const Reply& reply) {
     Log::Info(logged);
     DebugText += logged + "\n";
     std::optional<Json> parsed = ParseJsonObject(reply.text);
+    // A reply the update check or the result cannot be read from did not come from the game server
+    // as it should: the chain is tried again, as after a transport error.
     if (!parsed) {
         Log::Error("[WebRequest] the reply is not a JSON object");
+        StartupFailed();
         return;
     }
     const Json& body = *parsed;
@@ -212,12 +216,14 @@ void APIManager::HandleMyInfo(const Reply& reply) {
     std::optional<std::string> serverVersion = version ? JsonToText(*version) : std::nullopt;
     if (!serverVersion) {
         Log::Error("[WebRequest] jObject no key!!! : version");
+        StartupFailed();
         return;
     }
     std::string clientVersion = Targets().AppVersion();
     std::optional<bool> older = IsClientOlder(clientVersion, *serverVersion);
     if (!older) {
         Log::Error("[WebRequest] unreadable version : " + *serverVersion);
+        StartupFailed();
         return;
     }
     Targets().SetClientVersion(JoinedVersion(clientVersion).value_or(0));
@@ -231,6 +237,7 @@ void APIManager::HandleMyInfo(const Reply& reply) {
 
     std::string result;
     if (!ReadResult(body, result)) {
+        StartupFailed();
         return;
     }
     if (!IsSuccess(result)) {
@@ -314,6 +321,7 @@ void APIManager::HandleMyInfo(const Reply& reply) {
         Targets().SetStoryBtn();
         Targets().ResetBodyParts();
         Targets().Loading_Stop();
+        Targets().SetAccountRead();
         if (data.USER_LEVEL == 0) {
             Log::Info("GameData.Instance.USER_LEVEL == 0");
             Targets().OnTutorial(false);

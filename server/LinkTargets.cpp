@@ -106,6 +106,11 @@ void LinkTargets::PlayRequestFailed() {
         }
     }
 }
+void LinkTargets::SetAccountRead() {
+    if (GameController* flow = Flow()) {
+        flow->SetAccountRead();
+    }
+}
 void LinkTargets::AppendDebugText(std::string_view text) {
     if (GameController* flow = Flow()) {
         flow->DebugText += text;
@@ -157,7 +162,16 @@ void LinkTargets::SetJump() {
 
 void LinkTargets::SetClientVersion(int) {}
 void LinkTargets::SetSeverCheckPopUp() {
-    Log::Info("the game server is under maintenance");
+    if (UIManager* ui = UIManager::Instance) {
+        ui->SetSeverCheckPopUp();
+    } else {
+        Log::Info("the game server is under maintenance");
+    }
+}
+void LinkTargets::PausedGamePlay(bool isEnable) {
+    if (UIManager* ui = UIManager::Instance) {
+        ui->PausedGamePlay(isEnable);
+    }
 }
 void LinkTargets::SetTicketAdBtnOff() {}
 

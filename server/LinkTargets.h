@@ -42,6 +42,8 @@ public:
     virtual void PlayRequestFailed();
     // Appends to the on-screen debug text (GameController.DebugText).
     virtual void AppendDebugText(std::string_view text);
+    // The player-info reply has been read: play may start.
+    virtual void SetAccountRead();
 
     // SnakeMovement (SM).
     virtual void SetInitialAmount(int amount);
@@ -56,6 +58,8 @@ public:
     // UIManager.
     virtual void SetClientVersion(int version);
     virtual void SetSeverCheckPopUp();
+    // Freezes play (false) or releases it (true).
+    virtual void PausedGamePlay(bool isEnable);
     virtual void SetTicketAdBtnOff();
     virtual void UpdateSkin();
     virtual void UpdateItem();

@@ -2,6 +2,7 @@
 
 #include "flow/GameController.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/prefs/Preferences.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
@@ -119,7 +120,10 @@ void ServerLink::OnApplicationPause(bool paused) {
     }
     bPaused = false;
     if (MinutesBetween(saveDateTime, DateTime::Now()) >= kLongPauseMinutes) {
+        // The run is abandoned: it stops at once, under the cover, until the lobby takes over.
         Targets().Loading_Start();
+        Targets().PausedGamePlay(false);
+        Time::SetTimeScale(0.0f);
         StartCoroutine(ReturnToMenuSoon());
     }
     if (isTouch) {
@@ -140,6 +144,8 @@ Coroutine ServerLink::ReturnToMenuSoon() {
 
 void ServerLink::ResartToMenu() {
     Targets().Loading_Stop();
+    Time::SetTimeScale(1.0f);
+    Targets().PausedGamePlay(true);
     SetMenu();
 }
 

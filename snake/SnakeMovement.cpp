@@ -141,6 +141,8 @@ void SnakeMovement::Update() {
     }
     if (TextLabel* label = PartsAmountTextMesh.Get()) {
         label->text = std::to_string(BodyParts.size());
+        // Without a part to float over, the count would stand alone (and unscaled in the lobby).
+        label->SetEnabled(!BodyParts.empty());
     }
 }
 
@@ -297,6 +299,9 @@ void SnakeMovement::AddBodyPart() {
 }
 
 void SnakeMovement::SpawnBodyParts() {
+    // A fresh snake: additions still queued from an earlier build would lengthen it.
+    CancelInvoke("AddBodyPart");
+    CancelInvoke("SetInitSnakePos");
     firstPart = true;
     finishEffect = true;
     for (int i = 0; i < initialAmount; ++i) {
@@ -306,6 +311,11 @@ void SnakeMovement::SpawnBodyParts() {
 }
 
 void SnakeMovement::ResetBodyParts() {
+    ParkBodyParts();
+    SpawnBodyParts();
+}
+
+void SnakeMovement::ParkBodyParts() {
     if (TextLabel* label = PartsAmountTextMesh.Get()) {
         label->transform().SetParent(&transform());
     }
@@ -313,7 +323,6 @@ void SnakeMovement::ResetBodyParts() {
         snakePool.InActiveGameObject(part);
     }
     BodyParts.clear();
-    SpawnBodyParts();
 }
 
 void SnakeMovement::SetInitSnakePos() {

@@ -39,10 +39,13 @@ public:
     void GameStag();
     // Appends one part; the first after SpawnBodyParts becomes the head.
     void AddBodyPart();
-    // Builds a fresh snake of initialAmount parts 0.1 s from now, spread out 0.2 s from now.
+    // Builds a fresh snake of initialAmount parts 0.1 s from now, spread out 0.2 s from now; parts
+    // still queued by an earlier call are dropped.
     void SpawnBodyParts();
     // Returns every part to the pool and builds a fresh snake.
     void ResetBodyParts();
+    // Returns every part to the pool and empties the list; the parts label stays with the snake.
+    void ParkBodyParts();
     // Moves each part i >= 1 down by a further 0.2 * i.
     void SetInitSnakePos();
     void OnCollider2D();

@@ -338,7 +338,8 @@ TEST_F(BlocksScene, BarsGoWhenTheyAreOffOrLateInTheCourse) {
         float percent;
         float progress;
     };
-    for (const Case c : {Case{false, 100.0f, 0.0f}, Case{true, 0.0f, 0.0f}, Case{true, 100.0f, 0.85f}}) {
+    // BarPercent 0 keeps a bar on a draw of 0 (about 1 in 101); that rule has its own test below.
+    for (const Case c : {Case{false, 100.0f, 0.0f}, Case{true, 100.0f, 0.85f}}) {
         blocks().barBarrier = c.on;
         blocks().BarPercent = c.percent;
         // Course progress is the camera's climb over the course length.
@@ -355,6 +356,39 @@ TEST_F(BlocksScene, BarsGoWhenTheyAreOffOrLateInTheCourse) {
         }
         EXPECT_EQ(blocks().TrBarGroups->transform().childCount(), 0)
             << c.on << " " << c.percent << " " << c.progress;
+        ClearCourse();
+    }
+}
+
+// Each bar of a row draws r from 0 to 100 and stays when BarPercent >= r, so even 0 keeps a bar on a
+// draw of 0. Every draw is fixed here, so the outcome follows from the rule alone.
+TEST_F(BlocksScene, ABarStaysExactlyWhenItsDrawIsAtMostBarPercent) {
+    PlayQuietly();
+    struct Case {
+        float percent;
+        uint32_t draw; // a raw value the range maps to r
+        int r;
+    };
+    // The range maps a raw value v to v * 101 / 2^32: 1 gives 0, 2^31 gives 50.
+    for (const Case c : {Case{0.0f, 0x80000000u, 50}, Case{0.0f, 1u, 0}, Case{50.0f, 0x80000000u, 50},
+                         Case{49.0f, 0x80000000u, 50}}) {
+        ScriptedRandomSource draws{c.draw};
+        ASSERT_EQ(RandomDraw::Range(draws, 0, 101), c.r);
+        RandomSource* before = Random::Bind(&draws);
+        blocks().barBarrier = true;
+        blocks().BarPercent = c.percent;
+        // A row of one block: no neighbour's bar comes close enough to take its bar away.
+        blocks().BarrierBoxPercent = {-1, -1, -1};
+        ASSERT_EQ(blocks().SpawnBarrier01().size(), 1u);
+        runner->RunFor(0.1);
+        Random::Bind(before);
+        const bool kept = c.percent >= static_cast<float>(c.r);
+        Transform& group = blocks().TrBarGroups->transform();
+        EXPECT_EQ(group.childCount() > 0, kept) << c.percent << " r=" << c.r;
+        while (group.childCount() > 0) {
+            scene->Destroy(group.GetChild(0)->gameObject());
+            runner->RunFrames(1);
+        }
         ClearCourse();
     }
 }

@@ -189,6 +189,7 @@ TEST_F(GameFlow, FloatingScoreTextsTakeTheirColourFromTheLobbyTable) {
 }
 
 TEST_F(GameFlow, TheLobbyNumbersShowTheStageAndLightItsMarks) {
+    GameData::Instance().USER_LEVEL = 17;
     GameData::Instance().USER_CURRENT_LEVEL = 17;
     GameData::Instance().USER_GOLD = 740;
     runner->RunFrames(1);

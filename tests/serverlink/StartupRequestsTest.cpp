@@ -176,6 +176,42 @@ TEST_F(StartupTest, AnUnreachableServerTakesTheIndicatorDownAndTheChainIsSentAga
     EXPECT_EQ(GameData::API_AUTHKEY, "0123456789ABCDEF");
 }
 
+// A reply with status 200 that the chain cannot read (a proxy's error page, a body without "result"
+// or "version") is handled like an unreachable server: the toast, then the chain again after the wait.
+TEST_F(StartupTest, AnUnreadableStartUpReplyIsRetriedLikeATransportError) {
+    struct Case {
+        const char* path;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"game_config", "<html><body>502 Bad Gateway</body></html>"},
+        {"game_config", R"({"ticket_max":5})"},
+        {"myinfo", "<html>proxy error</html>"},
+        {"myinfo", R"({"result":"SUCCESS","gold":5})"},
+        {"myinfo", R"({"result":"SUCCESS","version":"beta"})"},
+        {"myinfo", R"({"version":"1.0.0","gold":5})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.body);
+        targets.calls.clear();
+        const bool config = std::string(c.path) == "game_config";
+        Preferences::SetInt("CallSimCityList", config ? 1 : 0);
+        server.Reply(c.path, c.body);
+        const int before = api->startupFailures();
+        config ? api->APICalls_Config() : api->APICalls_MyInfo();
+        Settle();
+        EXPECT_TRUE(targets.Called("Loading_Stop"));
+        EXPECT_TRUE(targets.Called("Message:Cannot reach the game server. Please try again."));
+        EXPECT_EQ(api->startupFailures(), before + 1);
+        EXPECT_TRUE(api->IsInvoking("RetryStartup"));
+    }
+    // Once the server answers properly, the pending retry completes the chain.
+    server.Reply("myinfo", MyInfo(3, "2026-12-22 09:00:00"));
+    RunFor(APIManager::kStartupRetryCap + 1.0);
+    EXPECT_EQ(api->startupFailures(), 0);
+    EXPECT_EQ(GameData::API_AUTHKEY, "0123456789ABCDEF");
+}
+
 TEST_F(StartupTest, TheCastleListIsAppliedWithoutLookingAtTheResult) {
     server.Reply("simcity",
                  R"({"result":"whatever","simcity":[{"level":10,"open_type":1,"reward_gold":20}]})");

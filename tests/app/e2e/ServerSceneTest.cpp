@@ -2,16 +2,22 @@
 // sign-in, the start-up chain, the lobby, and the play button spending its bead on the server.
 #include "app/GameScene.h"
 #include "app/GameSession.h"
+#include "field/BlocksManager.h"
+#include "field/FoodManager.h"
 #include "flow/GameController.h"
 #include "gameserver/EmbeddedServer.h"
 #include "lobby/ToastManager.h"
 #include "lobby/UIManager.h"
+#include "platform/core/Time.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
+#include "server/ServerLink.h"
+#include "serverlink/RecordingServer.h"
 #include "snake/SnakeMovement.h"
 
 #include <algorithm>
@@ -363,7 +369,8 @@ TEST_F(ServerSceneTest, AClearedStageLogsItsGoldAndTheServerPaysUpToTheChapterCa
 
 TEST_F(ServerSceneTest, AGameLogTheServerRefusesCanBeRetriedFromTheClearPopUp) {
     Start();
-    PlayToTheGoal(0);
+    // Two parts beyond the four the basic skin starts with, so the clear pays a tail bonus.
+    PlayToTheGoal(2);
     GameData& data = GameData::Instance();
     const int goldBefore = ServerAccount(false);
     const int tally = data.GAME_RESULT_GOLD;
@@ -394,6 +401,107 @@ TEST_F(ServerSceneTest, AGameLogTheServerRefusesCanBeRetriedFromTheClearPopUp) {
     ASSERT_TRUE(runner->PressButton("NextButton"));
     ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
     EXPECT_EQ(game.controller->TextStage[0]->text, "2");
+}
+
+// A launch after a clear plays the next stage: the lobby reads the stage back from the account.
+TEST_F(ServerSceneTest, ALaunchAfterAClearContinuesAtTheNextStage) {
+    Start();
+    PlayToTheGoal(0);
+    ASSERT_TRUE(runner->RunUntil([this] { return game.controller->GAMECLEAR_CG->alpha == 1.0f; }, 3.0));
+    ASSERT_EQ(ServerAccount(true), 1);
+
+    runner.reset();
+    scene.reset();
+    session.reset();
+    notes.clear();
+    Start();
+    ReachLobby();
+    EXPECT_EQ(GameData::Instance().USER_CURRENT_LEVEL, 1);
+    EXPECT_EQ(game.controller->LevelText->text, "Lv. 2");
+    ASSERT_TRUE(runner->PressButton("PlayButton"));
+    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+    EXPECT_EQ(game.controller->TextStage[0]->text, "2") << "the run plays stage 2";
+}
+
+// After a pause of two minutes or more the run stands still under the cover until the lobby returns.
+TEST_F(ServerSceneTest, ALongPauseFreezesPlayAtOnceThenReturnsToTheLobby) {
+    Start();
+    ReachLobby();
+    ASSERT_TRUE(runner->PressButton("PlayButton"));
+    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::GAME; }, 4.0));
+    runner->RunFor(0.3);
+    ASSERT_FALSE(game.snake->BodyParts.empty());
+    const float y = game.snake->head()->transform().position().y;
+
+    scene->SetApplicationPaused(true);
+    game.link->saveDateTime = game.link->saveDateTime.AddSeconds(-120.0);
+    scene->SetApplicationPaused(false);
+    runner->RunFor(1.8);
+    EXPECT_EQ(GameController::gameState, GameState::GAME);
+    ASSERT_FALSE(game.snake->BodyParts.empty());
+    EXPECT_NEAR(game.snake->head()->transform().position().y, y, 0.05f) << "the snake climbed on";
+    EXPECT_TRUE(game.controller->GameObject_Loading->activeSelf());
+
+    ASSERT_TRUE(runner->RunUntil([] { return GameController::gameState == GameState::MENU; }, 1.0));
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_TRUE(game.snake->enabled());
+    EXPECT_TRUE(game.controller->BM->enabled());
+    EXPECT_TRUE(game.controller->FM->enabled());
+}
+
+// A refused start-up shows the server-check pop-up and keeps play shut; its retry reads the account.
+TEST_F(ServerSceneTest, ARefusedStartUpShowsTheServerCheckAndItsRetryOpensPlay) {
+    struct Case {
+        const char* config;
+        const char* myinfo;
+    };
+    const Case cases[] = {
+        {R"({"result":"FAIL"})", nullptr},
+        {R"({"result":"SUCCESS"})", R"({"result":"FAIL","version":"1.0.0","gold":0})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        RecordingServer refusing;
+        refusing.Reply("game_config", c.config);
+        if (c.myinfo) {
+            refusing.Reply("myinfo", c.myinfo);
+        }
+        Start();
+        GameData::API_CALLS_HOME = refusing.base();
+        ASSERT_TRUE(runner->RunUntil([this] { return game.ui->TrServerPopUp->activeInHierarchy(); }, 3.0));
+        runner->RunFor(0.5);
+        Text* text = game.ui->ServerPopupText.Get();
+        ASSERT_TRUE(text);
+        EXPECT_NE(text->text.find("server"), std::string::npos) << text->text;
+        EXPECT_FALSE(game.controller->GameObject_Loading->activeSelf());
+        EXPECT_FALSE(game.controller->StartButton->interactable) << "play waits for the account";
+        EXPECT_FALSE(runner->IsButtonInteractive("PlayButton"));
+        EXPECT_FALSE(Toasted(kNoBead));
+
+        GameData::API_CALLS_HOME = session->baseUrl();
+        ASSERT_TRUE(runner->PressButton("ServerRetryButton"));
+        EXPECT_FALSE(game.ui->TrServerPopUp->activeSelf());
+        ReachLobby();
+        EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, std::to_string(ServerAccount(false)));
+        EXPECT_FALSE(GameData::API_AUTHKEY.empty());
+
+        runner.reset();
+        scene.reset();
+        session.reset();
+        notes.clear();
+    }
+}
+
+TEST(RunSeed, AWindowDrawsAFreshSeedUnlessOneIsGiven) {
+    EXPECT_EQ(GameSession::RunSeed(std::nullopt, false), 1) << "headless runs replay";
+    EXPECT_EQ(GameSession::RunSeed(7, true), 7);
+    EXPECT_EQ(GameSession::RunSeed(7, false), 7);
+    const int first = GameSession::RunSeed(std::nullopt, true);
+    bool differs = false;
+    for (int i = 0; i < 4 && !differs; ++i) {
+        differs = GameSession::RunSeed(std::nullopt, true) != first;
+    }
+    EXPECT_TRUE(differs) << "every window launch draws its own seed";
 }
 
 } // namespace
