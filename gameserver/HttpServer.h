@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <thread>
 
 namespace httplib {
@@ -51,10 +50,6 @@ public:
     bool Start(std::string& error);
     // Stops accepting, finishes the requests in hand and returns once the workers are gone.
     void Stop();
-    // Serves one raw HTTP request (request line, headers and the blank line that ends them) through
-    // the same routes without a socket and returns the raw response; empty once the server is bound.
-    // Lets fuzzing drive the whole request path. Defined in HttpRaw.cpp.
-    std::string HandleRaw(std::string_view request);
 
 private:
     void Install();

@@ -568,6 +568,11 @@ bool Store::Run(const char* begin, const std::function<bool(Session&)>& work, st
     }
     Session session(*c);
     const bool keep = work(session);
+    // A query left on a row keeps its snapshot past COMMIT; the connection's next BEGIN IMMEDIATE
+    // would then fail at once as soon as another connection had written. Reset them all.
+    for (auto& [sql, st] : c->cache_) {
+        sqlite3_reset(st);
+    }
     bool ok = !session.Failed();
     if (!ok) {
         error = session.Error();

@@ -1,4 +1,5 @@
-// Fuzz entries of the reference server: raw HTTP requests, and the economy file it loads at start.
+// Fuzz entries of the reference server: raw HTTP requests sent to it on loopback, and the economy
+// file it loads at start.
 #include "fuzz/FuzzScratch.h"
 #include "fuzz/FuzzTargets.h"
 #include "gameserver/Clock.h"
@@ -8,15 +9,21 @@
 #include "gameserver/Signing.h"
 #include "gameserver/Store.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <httplib.h>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tv::fuzz {
@@ -31,6 +38,8 @@ constexpr std::int32_t kOffset = 9 * 3600;
 // Bounds that keep one input quick.
 constexpr int kMaxRequests = 24;
 constexpr std::int64_t kMaxAdvance = 40 * 86400;
+// How long the server may take to answer one request before the harness calls it hung.
+constexpr int kAnswerSeconds = 10;
 
 [[noreturn]] void Fault(const std::string& what, std::string_view request, std::string_view response) {
     std::fprintf(stderr, "fuzz fault: %s\n--- request\n%.*s\n--- response\n%.*s\n", what.c_str(),
@@ -51,7 +60,27 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
     }
 }
 
-// The decoded query parameters of a raw request, read the way the HTTP layer reads them.
+// Percent-decodes a query word, '+' as a space, as HTTP servers read queries.
+std::string Decode(std::string_view word) {
+    std::string out;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const auto hex = [](char c) {
+            return c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                          : -1;
+        };
+        if (word[i] == '%' && i + 2 < word.size() && hex(word[i + 1]) >= 0 && hex(word[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex(word[i + 1]) * 16 + hex(word[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(word[i] == '+' ? ' ' : word[i]);
+        }
+    }
+    return out;
+}
+
+// The decoded query parameters of a raw request, so the harness knows whose keys to fill in.
 gameserver::Params QueryOf(std::string_view request) {
     gameserver::Params params;
     const std::string_view line = request.substr(0, request.find("\r\n"));
@@ -62,8 +91,13 @@ gameserver::Params QueryOf(std::string_view request) {
     std::string_view target = line.substr(space + 1);
     target = target.substr(0, target.find(' '));
     const size_t q = target.find('?');
-    if (q != std::string_view::npos) {
-        httplib::detail::parse_query_text(std::string(target.substr(q + 1)), params);
+    std::string_view query = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
+    while (!query.empty()) {
+        const std::string_view pair = query.substr(0, query.find('&'));
+        query.remove_prefix(std::min(query.size(), pair.size() + 1));
+        const size_t eq = pair.find('=');
+        params.emplace(Decode(pair.substr(0, eq)),
+                       eq == std::string_view::npos ? std::string() : Decode(pair.substr(eq + 1)));
     }
     return params;
 }
@@ -79,6 +113,7 @@ public:
     ServerRun(const gameserver::Economy& economy, const char* dbName)
         : economy_(economy), db_(Scratch::Path(dbName)),
           clock_(std::make_shared<gameserver::ManualClock>(kStartUtc, kOffset)) {
+        std::signal(SIGPIPE, SIG_IGN); // a connection the server has closed must not end the process
         for (const char* suffix : {"", "-wal", "-shm"}) {
             std::error_code ec;
             std::filesystem::remove(db_.string() + suffix, ec);
@@ -90,10 +125,22 @@ public:
         }
         service_ = std::make_shared<gameserver::GameService>(economy, std::move(store), clock_);
         gameserver::HttpOptions options;
+        options.port = 0;
+        options.threads = 2;
         options.logRequests = true; // the log line quotes request text
-        http_ = std::make_unique<gameserver::HttpServer>(service_, options, [](const std::string&) {});
+        http_ = std::make_unique<gameserver::HttpServer>(service_, options, [](const std::string& line) {
+            if (Tracing()) {
+                std::fprintf(stderr, "  log: %s\n", line.c_str());
+            }
+        });
+        if (!http_->Start(error)) {
+            Fault("cannot start the server on loopback: " + error, {}, {});
+        }
     }
-    ~ServerRun() { sqlite3_close(admin_); }
+    ~ServerRun() {
+        http_->Stop();
+        sqlite3_close(admin_);
+    }
 
     // Back to the state of a new server: no rows in any table, the clock at its start.
     void Reset() {
@@ -161,24 +208,113 @@ private:
             ReplaceAll(request, "$TOKEN", token_);
             ReplaceAll(request, "$SLOT", std::to_string(slot_));
         }
-        const std::string response = http_->HandleRaw(request);
+        const std::string response = Exchange(request);
         if (Tracing()) {
-            const std::string_view body = std::string_view(response).substr(response.find("\r\n\r\n") + 4);
+            const size_t head = response.find("\r\n\r\n");
+            const std::string_view shown = head == std::string::npos
+                                               ? std::string_view(response)
+                                               : std::string_view(response).substr(head + 4);
             std::fprintf(stderr, "%s\n  -> %.*s\n", request.substr(0, request.find("\r\n")).c_str(),
-                         static_cast<int>(std::min<size_t>(body.size(), 300)), body.data());
+                         static_cast<int>(std::min<size_t>(shown.size(), 300)), shown.data());
         }
         Check(request, response);
     }
 
-    // Every reply is an HTTP response with a JSON object that says its result; a reply that reports
-    // an account never shows it below zero.
+    // Sends the bytes on a new loopback connection and reads the reply. A whole request that
+    // announces no body is answered on the open connection, as a client waits; any other ends the
+    // sending side, so the server sees the request stop there rather than waiting for more.
+    std::string Exchange(std::string_view request) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(http_->Port()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval limit{kAnswerSeconds, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+            Fault("cannot connect to the server on loopback", request, {});
+        }
+        for (size_t sent = 0; sent < request.size();) {
+            const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                break; // the server may close early on a request it refuses
+            }
+            sent += static_cast<size_t>(n);
+        }
+        const bool whole = request.size() >= 4 && request.substr(request.size() - 4) == "\r\n\r\n";
+        if (!whole || HasField(request, "content-length") || HasField(request, "transfer-encoding")) {
+            ::shutdown(fd, SHUT_WR);
+        }
+        std::string response;
+        char buffer[4096];
+        const bool headOnly = request.rfind("HEAD ", 0) == 0;
+        while (!Complete(response, headOnly)) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n == 0 || (n < 0 && errno == ECONNRESET)) {
+                break;
+            }
+            if (n < 0) {
+                ::close(fd);
+                Fault("the server did not answer or close within " + std::to_string(kAnswerSeconds) + " s",
+                      request, response);
+            }
+            response.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fd);
+        return response;
+    }
+
+    // Whether the header block names the field (any case).
+    static bool HasField(std::string_view message, std::string_view name) {
+        std::string head(message.substr(0, message.find("\r\n\r\n")));
+        std::transform(head.begin(), head.end(), head.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        return head.find("\n" + std::string(name) + ":") != std::string::npos;
+    }
+
+    // Whether a final reply has arrived whole: its header block and the body its Content-Length gives
+    // (none for HEAD).
+    static bool Complete(std::string_view response, bool headOnly) {
+        while (response.rfind("HTTP/1.1 1", 0) == 0 && response.find("\r\n\r\n") != std::string_view::npos) {
+            response.remove_prefix(response.find("\r\n\r\n") + 4);
+        }
+        const size_t head = response.find("\r\n\r\n");
+        if (head == std::string_view::npos) {
+            return false;
+        }
+        if (headOnly) {
+            return true;
+        }
+        std::string lower(response.substr(0, head));
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        const size_t field = lower.find("\ncontent-length:");
+        if (field == std::string::npos) {
+            return false; // read on until the server closes
+        }
+        const size_t length = std::strtoul(lower.c_str() + field + 16, nullptr, 10);
+        return response.size() - head - 4 >= length;
+    }
+
+    // Every reply is an HTTP response, never a server failure, with a JSON object that says its
+    // result; a reply that reports an account never shows it below zero.
     void Check(std::string_view request, std::string_view response) {
+        if (response.empty()) {
+            return; // the connection ended before the request did (a body never sent): no reply is due
+        }
+        while (response.rfind("HTTP/1.1 1", 0) == 0 && response.find("\r\n\r\n") != std::string_view::npos) {
+            response.remove_prefix(response.find("\r\n\r\n") + 4); // an interim 1xx reply
+        }
         if (response.rfind("HTTP/1.1 ", 0) != 0) {
             Fault("not an HTTP response", request, response);
         }
         const size_t head = response.find("\r\n\r\n");
         if (head == std::string_view::npos) {
             Fault("response without an end of headers", request, response);
+        }
+        if (response.size() > 9 && response[9] == '5') {
+            Fault("the server failed the request", request, response);
         }
         const std::string_view body = response.substr(head + 4);
         if (request.rfind("HEAD ", 0) == 0) {
