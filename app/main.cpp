@@ -6,6 +6,7 @@
 // Exit status: 0 the run ended (its time ran out, or the game quit after signing in); 1 the run could
 // not be set up (profile, assets, trace file, game server); 2 a bad command line; 3 the play button
 // never became pressable; 4 the game quit because the sign-in failed or was cancelled.
+#include "app/DebugOverlay.h"
 #include "app/GameScene.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
@@ -14,6 +15,7 @@
 #include "lobby/ToastManager.h"
 #include "lobby/UIManager.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/core/AssetPaths.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Screen.h"
@@ -22,10 +24,14 @@
 #include "server/GameData.h"
 #include "snake/CameraResolution.h"
 #include "snake/SnakeMovement.h"
+#include "turrevane/Version.h"
 
 #if TURREVANE_SCREENSHOTS
+#include "app/DebugOverlayView.h"
 #include "app/art/ArtRecipes.h"
+#include "app/icons/IconRecipe.h"
 #include "platform/audio/AudioBackend.h"
+#include "platform/prefs/WindowPlacement.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/SdlAudioBackend.h"
 #include "platform/sdl/SdlVibration.h"
@@ -33,6 +39,7 @@
 #endif
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,13 +50,6 @@
 #include <string_view>
 #include <unistd.h>
 #include <vector>
-
-#ifndef TURREVANE_ASSETS_DIR
-#define TURREVANE_ASSETS_DIR "assets"
-#endif
-#ifndef TURREVANE_VERSION
-#define TURREVANE_VERSION "1.0.0"
-#endif
 
 namespace {
 
@@ -80,27 +80,36 @@ struct Options {
     std::optional<double> seconds;
     std::string trace;
     std::string screenshot;
-    std::string assets = TURREVANE_ASSETS_DIR;
+    // Empty finds the assets beside the program (../share/turrevane).
+    std::string assets;
+    bool overlay = false;
 };
 
-void Usage() {
-    std::cerr << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
-                 "       opens the game's window (the mouse is the finger, Escape is back)\n"
-                 "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
-                 "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
-                 "                 [--lobby | --back | --reach-goal]\n"
-                 "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
-                 "                 [--assets DIR]\n"
-                 "  --server URL   play against this game server (http:// or https://); without it the\n"
-                 "                 reference server runs in-process with its database in the profile\n"
-                 "  --player ID    sign in as this account id; otherwise the profile's own account\n"
-                 "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
-                 "  --lobby        stay in the lobby instead of pressing play\n"
-                 "  --back         stay in the lobby and press the back key once it is live\n"
-                 "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
-                 "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
-                 "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
-                 "             4 quit after a failed or cancelled sign-in\n";
+void Usage(std::ostream& out = std::cerr) {
+    out << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
+           "                 [--overlay] [--assets DIR]\n"
+           "       opens the game's window (the mouse is the finger, Escape is back, F3 the debug\n"
+           "       overlay, F11 or Alt+Enter full screen)\n"
+           "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
+           "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
+           "                 [--lobby | --back | --reach-goal]\n"
+           "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
+           "                 [--overlay] [--assets DIR]\n"
+           "   or: turrevane --version | --help\n"
+           "  --server URL   play against this game server (http:// or https://); without it the\n"
+           "                 reference server runs in-process with its database in the profile\n"
+           "  --player ID    sign in as this account id; otherwise the profile's own account\n"
+           "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
+           "  --lobby        stay in the lobby instead of pressing play\n"
+           "  --back         stay in the lobby and press the back key once it is live\n"
+           "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
+           "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
+           "  --overlay      show the debug overlay (frame rate and times, objects, state,\n"
+           "                 requests); headless it is drawn into the screenshot and printed\n"
+           "  --assets DIR   the game's data folder (default: ../share/turrevane from the\n"
+           "                 program's folder)\n"
+           "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
+           "             4 quit after a failed or cancelled sign-in\n";
 }
 
 template <class T>
@@ -144,8 +153,13 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         } else if (arg == "--reach-goal") {
             o.reachGoal = true;
         } else if (arg == "--help" || arg == "-h") {
-            Usage();
+            Usage(std::cout);
             std::exit(0);
+        } else if (arg == "--version") {
+            std::cout << "turrevane " << tv::kVersion << "\n";
+            std::exit(0);
+        } else if (arg == "--overlay") {
+            o.overlay = true;
         } else if (arg == "--stage") {
             int stage = 0;
             if (!value(v) || !ParseNumber(v, stage) || stage < 0 || stage > 199) {
@@ -223,7 +237,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             return std::nullopt;
 #endif
         } else if (arg == "--assets") {
-            if (!value(v)) {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: --assets takes a folder\n";
                 return std::nullopt;
             }
             o.assets = v;
@@ -255,7 +270,7 @@ tv::SessionOptions SessionOptionsOf(const Options& o) {
     setup.player = o.player;
     setup.signIn = o.signIn;
     setup.language = o.language;
-    setup.appVersion = TURREVANE_VERSION;
+    setup.appVersion = tv::kVersion;
     setup.seed = tv::GameSession::RunSeed(o.seed, !o.headless);
     return setup;
 }
@@ -310,8 +325,33 @@ int RunWindowed(const Options& o, char** argv) {
         def.connectToServer = true;
         tv::GameScene game = tv::BuildGameScene(scene, def);
 
+        tv::DebugOverlay overlay;
+        if (o.overlay) {
+            overlay.SetVisible(scene, true);
+        }
+        const std::filesystem::path placementFile = session->profile() / tv::kWindowPlacementFile;
+        const tv::sdl::PixelImage icon = tv::sdl::Rasterize(
+            tv::art::IconRecipe(tv::sdl::RecipeBook::Shared()), 64.0f / tv::art::kIconSide);
         tv::sdl::WindowOptions window;
         window.seconds = o.seconds.value_or(0.0);
+        window.icon = &icon;
+        window.placement = tv::LoadWindowPlacement(placementFile);
+        window.onPlacement = [&placementFile](const tv::WindowPlacement& placement) {
+            tv::SaveWindowPlacement(placementFile, placement);
+        };
+        window.onKeyDown = [&overlay, &scene](SDL_Keycode key, Uint16) {
+            if (key != SDLK_F3) {
+                return false;
+            }
+            overlay.Toggle(scene);
+            return true;
+        };
+        window.drawOverlay = [&overlay, &scene](tv::sdl::SceneRenderer& draw, double frameSeconds) {
+            if (overlay.visible()) {
+                overlay.Sample(scene, frameSeconds);
+                tv::DrawDebugOverlay(overlay, draw);
+            }
+        };
         window.onResize = [&game](tv::Scene&, int width, int height) {
             if (game.camera) {
                 tv::CameraResolution::Fit(*game.camera, width, height);
@@ -371,6 +411,10 @@ int RunHeadless(const Options& o, char** argv) {
 
         tv::HeadlessRunner runner(scene, 1.0f / 60.0f);
         tv::GameSession::HoldClockForRequests(runner);
+        tv::DebugOverlay overlay;
+        if (o.overlay) {
+            overlay.SetVisible(scene, true);
+        }
         if (o.reachGoal && game.controller) {
             game.controller->IsShotDistance = true;
         }
@@ -392,6 +436,9 @@ int RunHeadless(const Options& o, char** argv) {
                 game.snake->isPowerUpSpeed = true;
             }
             runner.RunFrames(1);
+            if (overlay.visible()) {
+                overlay.Sample(scene, runner.frameTime());
+            }
             if (game.toasts) {
                 for (; toastsTraced < game.toasts->shown.size(); ++toastsTraced) {
                     trace.Toast(game.toasts->shown[toastsTraced]);
@@ -418,12 +465,27 @@ int RunHeadless(const Options& o, char** argv) {
 #if TURREVANE_SCREENSHOTS
         if (!o.screenshot.empty()) {
             tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
-            if (!tv::sdl::RenderSceneToPng(scene, kShotWidth, kShotHeight, o.screenshot)) {
+            tv::sdl::OffscreenRenderer shot(kShotWidth, kShotHeight);
+            bool saved = false;
+            if (shot.ok()) {
+                const auto drawFrom = std::chrono::steady_clock::now();
+                shot.Draw(scene);
+                if (overlay.visible()) {
+                    overlay.AddDrawing(
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - drawFrom).count());
+                    tv::DrawDebugOverlay(overlay, shot.renderer());
+                }
+                saved = shot.SavePng(o.screenshot);
+            }
+            if (!saved) {
                 std::cerr << "turrevane: cannot write the screenshot " << o.screenshot << "\n";
                 exitCode = kExitRunFailed;
             }
         }
 #endif
+        for (const std::string& line : overlay.lines()) {
+            std::cout << "overlay: " << line << "\n";
+        }
     }
     return EndRun(session, asked, argv, exitCode);
 }
@@ -435,6 +497,13 @@ int main(int argc, char** argv) {
     if (!options) {
         return kExitUsage;
     }
+    std::string error;
+    const std::filesystem::path assets = tv::FindAssetsDir(options->assets, "stage_table.csv", error);
+    if (assets.empty()) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    options->assets = assets.string();
     if (!options->headless) {
 #if TURREVANE_SCREENSHOTS
         return RunWindowed(*options, argv);

@@ -3,6 +3,8 @@
 #include "gameserver/GameService.h"
 #include "gameserver/HttpServer.h"
 #include "gameserver/Store.h"
+#include "platform/core/AssetPaths.h"
+#include "turrevane/Version.h"
 
 #include <csignal>
 #include <cstdio>
@@ -20,12 +22,13 @@ constexpr const char* Usage =
     "  --port N          TCP port to listen on (default 8077; 0 picks a free one)\n"
     "  --bind ADDRESS    address to listen on (default 127.0.0.1)\n"
     "  --db FILE         SQLite database (default turrevane-server.sqlite)\n"
-    "  --economy FILE    economy rules (default " TURREVANE_DEFAULT_ECONOMY ")\n"
+    "  --economy FILE    economy rules (default ../share/turrevane/economy.json from the program's folder)\n"
     "  --tls-cert FILE   serve HTTPS with this PEM certificate (needs --tls-key)\n"
     "  --tls-key FILE    PEM private key for --tls-cert\n"
     "  --threads N       worker threads (default twice the hardware threads, at least 64)\n"
     "  --sync MODE       full (default): a commit survives power loss; normal: it survives a crash\n"
     "  --quiet           do not log each request\n"
+    "  --version         print the version\n"
     "  --help            show this text\n";
 
 int Fail(const std::string& message) {
@@ -49,13 +52,17 @@ bool ParseInt(const char* text, int lo, int hi, int& out) {
 int main(int argc, char** argv) {
     gameserver::HttpOptions http;
     std::string db = "turrevane-server.sqlite";
-    std::string economyFile = TURREVANE_DEFAULT_ECONOMY;
+    std::string economyFile;
     gameserver::SyncMode sync = gameserver::SyncMode::Full;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("turrevane-server %s\n", tv::kVersion);
             return 0;
         }
         if (arg == "--quiet") {
@@ -107,6 +114,13 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
+    if (economyFile.empty()) {
+        const auto assets = tv::FindAssetsDir({}, "economy.json", error);
+        if (assets.empty()) {
+            return Fail(error + " (or --economy FILE)");
+        }
+        economyFile = (assets / "economy.json").string();
+    }
     auto economy = gameserver::LoadEconomy(economyFile, error);
     if (!economy) {
         return Fail(error);

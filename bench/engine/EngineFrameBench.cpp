@@ -51,8 +51,10 @@ struct EngineScene {
     }
 };
 
-void BM_EngineFrame(benchmark::State& state) {
+// One frame of the scene, with the debug overlay's cost measuring off (as in play) or on.
+void EngineFrames(benchmark::State& state, bool profiled) {
     EngineScene world;
+    world.scene.SetProfiling(profiled);
     for (int i = 0; i < 50; ++i) {
         world.scene.Tick(kStep); // warm up buffers to their steady size
     }
@@ -68,7 +70,16 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["objects"] = kObjects;
     state.counters["bodies"] = kBodies;
 }
+
+void BM_EngineFrame(benchmark::State& state) {
+    EngineFrames(state, false);
+}
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineFrameProfiled(benchmark::State& state) {
+    EngineFrames(state, true);
+}
+BENCHMARK(BM_EngineFrameProfiled)->Unit(benchmark::kMicrosecond);
 
 void BM_BareBox2DStep(benchmark::State& state) {
     b2World world({0, 0});

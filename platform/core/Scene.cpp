@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "platform/core/Log.h"
 
@@ -637,8 +638,13 @@ void Scene::FixedStep() {
     clock_.fixedTime += clock_.fixedDeltaTime;
     FlushStarts();
     RunPhase(kPhaseFixed);
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point systemsFrom = profiling_ ? Steady::now() : Steady::time_point{};
     for (size_t i = 0; i < systems_.size(); ++i) {
         systems_[i].system->OnFixedStep(clock_.fixedDeltaTime);
+    }
+    if (profiling_) {
+        physicsSpent_ += std::chrono::duration<double>(Steady::now() - systemsFrom).count();
     }
     ++fixedStepCount_;
     ResumeSequences(true);
@@ -646,7 +652,18 @@ void Scene::FixedStep() {
     clock_.deltaTime = clock_.frameDeltaTime;
 }
 
+void Scene::SetProfiling(bool on) {
+    profiling_ = on;
+    if (!on) {
+        lastCost_ = {};
+    }
+}
+
 void Scene::Tick(float realDelta) {
+    using Steady = std::chrono::steady_clock;
+    const bool profiled = profiling_;
+    const Steady::time_point frameFrom = profiled ? Steady::now() : Steady::time_point{};
+    physicsSpent_ = 0.0;
     realDelta = std::max(0.0f, realDelta);
     Time::Bind(&clock_);
     gCurrent = this;
@@ -679,10 +696,22 @@ void Scene::Tick(float realDelta) {
     RunDelayedDestroys();
     ResumeSequences(false);
     RunPhase(kPhaseLate);
+    double drawing = 0.0;
     if (renderHook_) {
+        const Steady::time_point drawFrom = profiled ? Steady::now() : Steady::time_point{};
         renderHook_(*this);
+        if (profiled) {
+            drawing = std::chrono::duration<double>(Steady::now() - drawFrom).count();
+        }
     }
     FlushDestroys();
+    // A frame that turned profiling off part-way keeps the cost cleared.
+    if (profiled && profiling_) {
+        const double total = std::chrono::duration<double>(Steady::now() - frameFrom).count();
+        lastCost_.physics = physicsSpent_;
+        lastCost_.drawing = drawing;
+        lastCost_.logic = std::max(0.0, total - physicsSpent_ - drawing);
+    }
 }
 
 // ---- static helpers ----

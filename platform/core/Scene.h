@@ -28,6 +28,14 @@ public:
     virtual void OnFixedStep(float /*dt*/) {}
 };
 
+// What the last frame cost in wall-clock seconds, by stage: physics is the systems' fixed steps,
+// drawing the render hook, logic everything else of the frame.
+struct FrameCost {
+    double logic = 0.0;
+    double physics = 0.0;
+    double drawing = 0.0;
+};
+
 // Settings a scene is created with.
 struct SceneDef {
     float fixedDeltaTime = 0.02f;
@@ -93,6 +101,11 @@ public:
     size_t runningSequenceCount() const;
     size_t pendingInvokeCount() const;
     uint64_t fixedStepCount() const { return fixedStepCount_; }
+    // Measures each frame's cost while on; off (the default) reads no clock at all.
+    void SetProfiling(bool on);
+    bool profiling() const { return profiling_; }
+    // The last profiled frame's cost; zero until a frame is profiled.
+    const FrameCost& lastFrameCost() const { return lastCost_; }
     // True while the destructor frees the scene's objects, so systems can skip game callbacks then.
     bool isTearingDown() const { return tearingDown_; }
 
@@ -199,6 +212,9 @@ private:
     double fixedAccumulator_ = 0.0;
     uint64_t fixedStepCount_ = 0;
     bool tearingDown_ = false;
+    bool profiling_ = false;
+    FrameCost lastCost_;
+    double physicsSpent_ = 0.0;
 };
 
 template <class T>

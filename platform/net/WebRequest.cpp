@@ -145,6 +145,12 @@ void HttpClient::Finish(void* easy, int code) {
     active_.erase(it);
     long status = 0;
     curl_easy_getinfo(static_cast<CURL*>(easy), CURLINFO_RESPONSE_CODE, &status);
+    if (code != CURLE_ABORTED_BY_CALLBACK) {
+        curl_off_t micros = 0;
+        if (curl_easy_getinfo(static_cast<CURL*>(easy), CURLINFO_TOTAL_TIME_T, &micros) == CURLE_OK) {
+            lastReplySeconds_ = static_cast<double>(micros) / 1e6;
+        }
+    }
     std::string error = code == CURLE_OK ? std::string() : curl_easy_strerror(static_cast<CURLcode>(code));
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy));
     curl_easy_cleanup(static_cast<CURL*>(easy));

@@ -78,6 +78,8 @@ public:
     // Returns false if transfers were still in flight when the time ran out.
     bool WaitForInFlight(std::chrono::milliseconds limit);
     size_t inFlight() const { return active_.size(); }
+    // Seconds the last completed transfer took from start to its last byte; negative before any.
+    double lastReplySeconds() const { return lastReplySeconds_; }
     // Closes the connections kept open for reuse, so a server can stop without waiting for them to
     // time out. Does nothing while a transfer is in flight.
     void CloseIdleConnections();
@@ -94,6 +96,7 @@ private:
     void* multi_ = nullptr;
     std::vector<std::shared_ptr<WebRequest>> active_;
     std::string caBundle_;
+    double lastReplySeconds_ = -1.0;
 };
 
 } // namespace tv

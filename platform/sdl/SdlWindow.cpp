@@ -20,7 +20,28 @@ int DefaultHeight() {
     return std::max(320, static_cast<int>(usable.h * 0.85f));
 }
 
+constexpr int kMinWidth = 180;
+constexpr int kMinHeight = 320;
+
+// A stored place is used only when enough of the window's top lands on a display to grab it.
+bool OnSomeDisplay(const WindowPlacement& p) {
+    const SDL_Rect top{p.x, p.y, p.width, std::min(p.height, 48)};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect usable{};
+        SDL_Rect overlap{};
+        if (SDL_GetDisplayUsableBounds(i, &usable) == 0 && SDL_IntersectRect(&top, &usable, &overlap) &&
+            overlap.w >= std::min(p.width, 96) && overlap.h >= std::min(p.height, 24)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+bool IsFullscreenToggle(SDL_Keycode key, Uint16 mods) {
+    return key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mods & KMOD_ALT) != 0);
+}
 
 int RunWindow(Scene& scene, const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -29,17 +50,56 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
         Log::Error(std::string("Window: SDL video not started: ") + SDL_GetError());
         return 1;
     }
-    const int height = options.height > 0 ? options.height : DefaultHeight();
-    const int width = std::max(180, height * 9 / 16);
-    SDL_Window* window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int height = options.height > 0 ? options.height : DefaultHeight();
+    int width = std::max(kMinWidth, height * 9 / 16);
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    if (options.placement) {
+        const WindowPlacement& p = *options.placement;
+        width = std::max(kMinWidth, p.width);
+        height = std::max(kMinHeight, p.height);
+        if (OnSomeDisplay({p.x, p.y, width, height, false})) {
+            x = p.x;
+            y = p.y;
+        }
+    }
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), x, y, width, height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         Log::Error(std::string("Window: not created: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
-    SDL_SetWindowMinimumSize(window, 180, 320);
+    SDL_SetWindowMinimumSize(window, kMinWidth, kMinHeight);
+    if (options.icon && options.icon->width > 0) {
+        auto* pixels = const_cast<uint8_t*>(options.icon->rgba.data());
+        if (SDL_Surface* icon =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels, options.icon->width, options.icon->height, 32,
+                                                   options.icon->width * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    // The windowed place, kept while full screen so leaving it (or the next start) returns there.
+    WindowPlacement windowed{0, 0, width, height, false};
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    bool fullscreen = false;
+    auto setFullscreen = [&](bool on) {
+        if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            Log::Error(std::string("Window: full screen not switched: ") + SDL_GetError());
+            return;
+        }
+        fullscreen = on;
+        Log::Info(on ? "Window: full screen" : "Window: windowed");
+    };
+    auto noteWindowed = [&]() {
+        const Uint32 state = SDL_GetWindowFlags(window);
+        if (!fullscreen &&
+            (state & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+            SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+            SDL_GetWindowSize(window, &windowed.width, &windowed.height);
+        }
+    };
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) {
@@ -84,6 +144,9 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
                 }
             }
         };
+        if (options.placement && options.placement->fullscreen) {
+            setFullscreen(true);
+        }
         refreshSize();
         scene.SetRenderHook([&draw](Scene& s) { draw.Draw(s); });
 
@@ -129,6 +192,10 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         refreshSize();
+                        noteWindowed();
+                        break;
+                    case SDL_WINDOWEVENT_MOVED:
+                        noteWindowed();
                         break;
                     default:
                         break;
@@ -139,6 +206,17 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
                 } else if (e.type == SDL_APP_DIDENTERFOREGROUND && minimised) {
                     minimised = false;
                     scene.SetApplicationPaused(false);
+                }
+                if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+                    const SDL_Keycode key = e.key.keysym.sym;
+                    const Uint16 mods = e.key.keysym.mod;
+                    if (IsFullscreenToggle(key, mods)) {
+                        setFullscreen(!fullscreen);
+                        continue;
+                    }
+                    if (options.onKeyDown && options.onKeyDown(key, mods)) {
+                        continue;
+                    }
                 }
                 if (auto input = pointer.Translate(e)) {
                     scene.input().Push(*input);
@@ -161,6 +239,9 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
             // The scene's fixed steps run from its own accumulator, so physics keeps its step
             // whatever the refresh rate; a long stall is clamped by the scene's maximum frame time.
             scene.Tick(static_cast<float>(delta));
+            if (options.drawOverlay) {
+                options.drawOverlay(draw, delta);
+            }
             SDL_RenderPresent(renderer);
             if (options.shouldQuit && options.shouldQuit()) {
                 running = false;
@@ -183,6 +264,12 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
             }
         }
         scene.SetRenderHook({});
+    }
+    if (options.onPlacement) {
+        noteWindowed();
+        WindowPlacement left = windowed;
+        left.fullscreen = fullscreen;
+        options.onPlacement(left);
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

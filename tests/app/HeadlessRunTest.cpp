@@ -260,6 +260,16 @@ TEST(HeadlessRun, AScreenshotIsThePngOfTheRunsLastFrame) {
 }
 #endif
 
+TEST(HeadlessRun, TheOverlayReportsTheRunsFigures) {
+    GameRun run = RunGame("--headless --stage 0 --seconds 2 --overlay");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.output.find("overlay: 60 fps"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("state GAME"), std::string::npos) << run.output;
+    // The embedded server answered the start-up requests over loopback.
+    EXPECT_NE(run.output.find("in flight   last reply "), std::string::npos) << run.output;
+    EXPECT_EQ(RunGame("--headless --stage 0 --seconds 1").output.find("overlay:"), std::string::npos);
+}
+
 TEST(HeadlessRun, BadArgumentsAreRefusedWithAReason) {
     for (const char* args : {"--headless --stage 200", "--headless --frames -3", "--headless --wat",
                              "--headless --frames 3 --seconds 2", "--headless --server ftp://host/",
@@ -302,6 +312,26 @@ TEST(WindowRun, OpensPlaysAndClosesOnTheDummyDisplay) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadAll(dir / "err.txt");
     EXPECT_NE(ReadAll(dir / "err.txt").find("game server: http://127.0.0.1:"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(WindowRun, TheWindowReopensAtTheSizeKeptInTheProfile) {
+    const fs::path dir = RunDir();
+    fs::create_directories(dir);
+    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(TURREVANE_EXE) +
+                                " --seconds 0.5 --overlay --profile " + (dir / "profile").string() + " > " +
+                                (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(dir / "err.txt");
+    const fs::path kept = dir / "profile" / "window.json";
+    nlohmann::json placement = nlohmann::json::parse(ReadAll(kept));
+    EXPECT_GE(placement.at("height").get<int>(), 320);
+    placement["width"] = 300;
+    placement["height"] = 533;
+    std::ofstream(kept) << placement.dump();
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(dir / "err.txt");
+    EXPECT_NE(ReadAll(dir / "err.txt").find("Window: 300x533"), std::string::npos)
+        << ReadAll(dir / "err.txt");
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(kept)).at("width"), 300);
     fs::remove_all(dir);
 }
 
