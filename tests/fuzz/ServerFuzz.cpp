@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -39,7 +40,7 @@ constexpr std::int32_t kOffset = 9 * 3600;
 constexpr int kMaxRequests = 24;
 constexpr std::int64_t kMaxAdvance = 40 * 86400;
 // How long the server may take to answer one request before the harness calls it hung.
-constexpr int kAnswerSeconds = 10;
+constexpr int kAnswerSeconds = 8;
 
 [[noreturn]] void Fault(const std::string& what, std::string_view request, std::string_view response) {
     std::fprintf(stderr, "fuzz fault: %s\n--- request\n%.*s\n--- response\n%.*s\n", what.c_str(),
@@ -220,9 +221,9 @@ private:
         Check(request, response);
     }
 
-    // Sends the bytes on a new loopback connection and reads the reply. A whole request that
-    // announces no body is answered on the open connection, as a client waits; any other ends the
-    // sending side, so the server sees the request stop there rather than waiting for more.
+    // Sends the bytes on a new loopback connection and reads the reply. A whole GET or HEAD that
+    // announces no body is answered on the open connection, as a client waits; any other request
+    // ends the sending side, so the server sees it stop there rather than waiting for more.
     std::string Exchange(std::string_view request) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -232,8 +233,12 @@ private:
         timeval limit{kAnswerSeconds, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        // Closed with a reset, so thousands of connections a second leave no ports in TIME_WAIT.
+        linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-            Fault("cannot connect to the server on loopback", request, {});
+            Fault(std::string("cannot connect to the server on loopback: ") + std::strerror(errno), request,
+                  {});
         }
         for (size_t sent = 0; sent < request.size();) {
             const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -243,7 +248,10 @@ private:
             sent += static_cast<size_t>(n);
         }
         const bool whole = request.size() >= 4 && request.substr(request.size() - 4) == "\r\n\r\n";
-        if (!whole || HasField(request, "content-length") || HasField(request, "transfer-encoding")) {
+        const bool bodiless = request.rfind("GET ", 0) == 0 || request.rfind("HEAD ", 0) == 0;
+        const bool ended = !whole || !bodiless || HasField(request, "content-length") ||
+                           HasField(request, "transfer-encoding");
+        if (ended) {
             ::shutdown(fd, SHUT_WR);
         }
         std::string response;
@@ -251,7 +259,13 @@ private:
         const bool headOnly = request.rfind("HEAD ", 0) == 0;
         while (!Complete(response, headOnly)) {
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n == 0 || (n < 0 && errno == ECONNRESET)) {
+            if (n < 0 && errno == ECONNRESET) {
+                // A server that closes with request bytes unread resets the connection, and the reset
+                // drops what it had sent and this side had not read yet: nothing to judge.
+                response.clear();
+                break;
+            }
+            if (n == 0) {
                 break;
             }
             if (n < 0) {
@@ -262,6 +276,14 @@ private:
             response.append(buffer, static_cast<size_t>(n));
         }
         ::close(fd);
+        if (!Complete(response, headOnly)) {
+            if (ended) {
+                return {}; // the server may stop writing to a client that has stopped sending
+            }
+            if (!response.empty()) {
+                Fault("the reply was cut short", request, response);
+            }
+        }
         return response;
     }
 
