@@ -29,4 +29,7 @@ int EconomyOneInput(const uint8_t* data, size_t size);
 // the last spin landed on; a line "+SECONDS" on its own moves the server's clock on.
 int ServerRequestsOneInput(const uint8_t* data, size_t size);
 
+// The whole input is a script of scripted play, parsed as the game parses --script files.
+int ScriptOneInput(const uint8_t* data, size_t size);
+
 } // namespace tv::fuzz
