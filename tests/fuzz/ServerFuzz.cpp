@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -236,12 +237,15 @@ private:
         // Closed with a reset, so thousands of connections a second leave no ports in TIME_WAIT.
         linger reset{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        if (fd < 0 || !Connect(fd, addr)) {
             Fault(std::string("cannot connect to the server on loopback: ") + std::strerror(errno), request,
                   {});
         }
         for (size_t sent = 0; sent < request.size();) {
             const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
             if (n <= 0) {
                 break; // the server may close early on a request it refuses
             }
@@ -259,6 +263,9 @@ private:
         const bool headOnly = request.rfind("HEAD ", 0) == 0;
         while (!Complete(response, headOnly)) {
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR) {
+                continue; // libFuzzer's timer signal
+            }
             if (n < 0 && errno == ECONNRESET) {
                 // A server that closes with request bytes unread resets the connection, and the reset
                 // drops what it had sent and this side had not read yet: nothing to judge.
@@ -285,6 +292,28 @@ private:
             }
         }
         return response;
+    }
+
+    // Connects, carrying on when a signal (libFuzzer's timer) interrupts the call.
+    static bool Connect(int fd, const sockaddr_in& addr) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+            return true;
+        }
+        if (errno != EINTR && errno != EINPROGRESS) {
+            return false;
+        }
+        pollfd wait{fd, POLLOUT, 0};
+        int ready = 0;
+        do {
+            ready = ::poll(&wait, 1, kAnswerSeconds * 1000);
+        } while (ready < 0 && errno == EINTR);
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (ready <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            errno = ready <= 0 ? ETIMEDOUT : error;
+            return false;
+        }
+        return true;
     }
 
     // Whether the header block names the field (any case).
