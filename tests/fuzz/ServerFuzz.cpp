@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <openssl/crypto.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <string>
@@ -439,6 +440,7 @@ std::string EconomyRound() {
     get("shop_item", "");
     get("simcity", "work=list&");
     get("ticket", "work=useitem&val=500&");
+    r += "+40\r\n\r\n"; // a clear takes its time
     get("gamelog", "stage=0&levelcomplete=1&addgold=999&score=120", "tokean: $TOKEN\r\n");
     get("user_ad", "work=view&type=81&");
     get("gamelog", "stage=0&levelcomplete=2&addgold=999&score=120", "tokean: $TOKEN\r\n");
@@ -460,6 +462,10 @@ std::string EconomyRound() {
 } // namespace
 
 int ServerRequestsOneInput(const uint8_t* data, size_t size) {
+    // OpenSSL frees a thread's state when the thread ends, unless its own clean-up at exit has run
+    // first. Starting it before the server makes its clean-up run after the server's workers end.
+    static const bool crypto = OPENSSL_init_crypto(0, nullptr) == 1;
+    (void)crypto;
     // One server for the whole process; emptying its tables is much quicker than building another.
     static ServerRun run(ShippedEconomy(), "server.sqlite");
     run.Reset();
