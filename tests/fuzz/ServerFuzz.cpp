@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <openssl/crypto.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <string>
@@ -462,10 +461,6 @@ std::string EconomyRound() {
 } // namespace
 
 int ServerRequestsOneInput(const uint8_t* data, size_t size) {
-    // OpenSSL frees a thread's state when the thread ends, unless its own clean-up at exit has run
-    // first. Starting it before the server makes its clean-up run after the server's workers end.
-    static const bool crypto = OPENSSL_init_crypto(0, nullptr) == 1;
-    (void)crypto;
     // One server for the whole process; emptying its tables is much quicker than building another.
     static ServerRun run(ShippedEconomy(), "server.sqlite");
     run.Reset();
