@@ -23,7 +23,20 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// The files of corpus/<name>, in name order.
+// The shipped files a corpus starts from besides its own, read where they live so they never go
+// stale.
+std::vector<std::filesystem::path> ShippedSeeds(const std::string& name) {
+    const std::filesystem::path assets(TURREVANE_ASSETS_DIR);
+    if (name == "tables") {
+        return {assets / "stage_table.csv", assets / "localize_table.csv"};
+    }
+    if (name == "economy") {
+        return {assets / "economy.json"};
+    }
+    return {};
+}
+
+// The files of corpus/<name>, in name order, then the shipped ones.
 std::vector<std::string> Seeds(const std::string& name) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(kFuzzDir / "corpus" / name)) {
@@ -32,6 +45,9 @@ std::vector<std::string> Seeds(const std::string& name) {
         }
     }
     std::sort(files.begin(), files.end());
+    for (const auto& shipped : ShippedSeeds(name)) {
+        files.push_back(shipped);
+    }
     std::vector<std::string> seeds;
     for (const auto& file : files) {
         seeds.push_back(ReadFile(file));
