@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,6 +49,16 @@ public:
     // Largest reply body accepted; a longer one ends the transfer as a network error.
     static constexpr size_t kMaxBodyBytes = 8u << 20;
 
+    // A stand-in for the network (a replay): when set, Send() hands the request to it first, and a
+    // request it answers through CompleteWith() never reaches the transport.
+    using StandIn = std::function<bool(WebRequest&)>;
+    static void SetStandIn(StandIn standIn);
+    // Sees every request as it completes, from the network or the stand-in (a recording).
+    using Observer = std::function<void(const WebRequest&)>;
+    static void SetObserver(Observer observer);
+    // Completes an unsent request with this outcome; for stand-ins.
+    void CompleteWith(long status, std::string body, bool networkError, std::string error);
+
 private:
     friend class HttpClient;
     explicit WebRequest(std::string url) : url_(std::move(url)) {}
@@ -85,6 +96,9 @@ public:
     void CloseIdleConnections();
     // CA bundle for https peers; empty uses the system default.
     void SetCaBundle(std::string path) { caBundle_ = std::move(path); }
+    // Trusts the certificate authorities in a PEM file besides the system's, for a self-hosted
+    // server with a private authority. False, with the reason, when the file holds no certificate.
+    bool TrustCaFile(const std::string& path, std::string& error);
 
 private:
     friend class WebRequest;
