@@ -222,9 +222,9 @@ private:
         Check(request, response);
     }
 
-    // Sends the bytes on a new loopback connection and reads the reply. A whole GET or HEAD that
-    // announces no body is answered on the open connection, as a client waits; any other request
-    // ends the sending side, so the server sees it stop there rather than waiting for more.
+    // Sends the bytes on a new loopback connection and reads the reply. A whole GET or HEAD with a
+    // plain request line and no body is answered on the open connection, as a client waits; any
+    // other request ends the sending side, so the server sees it stop there rather than waiting.
     std::string Exchange(std::string_view request) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -252,8 +252,7 @@ private:
             sent += static_cast<size_t>(n);
         }
         const bool whole = request.size() >= 4 && request.substr(request.size() - 4) == "\r\n\r\n";
-        const bool bodiless = request.rfind("GET ", 0) == 0 || request.rfind("HEAD ", 0) == 0;
-        const bool ended = !whole || !bodiless || HasField(request, "content-length") ||
+        const bool ended = !whole || !PlainRequestLine(request) || HasField(request, "content-length") ||
                            HasField(request, "transfer-encoding");
         if (ended) {
             ::shutdown(fd, SHUT_WR);
@@ -292,6 +291,17 @@ private:
             }
         }
         return response;
+    }
+
+    // "GET|HEAD <target> HTTP/1.x": a line a parser can finish without more bytes. After a line it
+    // cannot judge yet (an empty or short version), a server rightly waits for more until its
+    // request deadline.
+    static bool PlainRequestLine(std::string_view request) {
+        const std::string_view line = request.substr(0, request.find("\r\n"));
+        const bool method = line.rfind("GET ", 0) == 0 || line.rfind("HEAD ", 0) == 0;
+        const size_t space = line.rfind(' ');
+        const std::string_view version = space == std::string_view::npos ? line : line.substr(space + 1);
+        return method && (version == "HTTP/1.1" || version == "HTTP/1.0") && line.find(' ') != space;
     }
 
     // Connects, carrying on when a signal (libFuzzer's timer) interrupts the call.
