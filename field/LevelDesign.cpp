@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <variant>
 
 namespace tv {
@@ -97,7 +98,13 @@ void LevelDesign::Awake() {
 }
 
 bool LevelDesign::SetValue(float& target, std::string_view value) {
-    return ParseWhole(value, target);
+    // "nan" and "inf" read as floats, but no speed, distance or timer can take them.
+    float number = 0.0f;
+    if (!ParseWhole(value, number) || !std::isfinite(number)) {
+        return false;
+    }
+    target = number;
+    return true;
 }
 
 bool LevelDesign::SetValue(int32_t& target, std::string_view value) {

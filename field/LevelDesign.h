@@ -99,7 +99,7 @@ public:
     // Reads localizeAsset into CHAPTER_INFO. Stops at the first cell that does not parse or has no
     // chapter to go to; what was stored before stays. Returns whether every cell was stored.
     bool LoadTable();
-    // Cell conversions; false, with the target unchanged, when the cell is not a number.
+    // Cell conversions; false, with the target unchanged, when the cell is not a (finite) number.
     static bool SetValue(float& target, std::string_view value);
     static bool SetValue(int32_t& target, std::string_view value);
     static bool SetValue(bool& target, std::string_view value);

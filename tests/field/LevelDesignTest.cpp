@@ -79,6 +79,8 @@ TEST(LevelDesign, CellConversionsByFieldType) {
     EXPECT_FLOAT_EQ(f, 2.75f);
     EXPECT_FALSE(LevelDesign::SetValue(f, "2,75")) << "the decimal separator is a point";
     EXPECT_FALSE(LevelDesign::SetValue(f, ""));
+    EXPECT_FALSE(LevelDesign::SetValue(f, "nan")) << "a stage cannot run at a value that is no number";
+    EXPECT_FALSE(LevelDesign::SetValue(f, "-inf"));
     EXPECT_FLOAT_EQ(f, 2.75f);
 
     int32_t i = 4;

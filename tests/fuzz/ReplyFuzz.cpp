@@ -157,35 +157,4 @@ int RecordsOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-const std::vector<std::string>& ReplySeeds() {
-    static const std::vector<std::string> seeds = {
-        R"({"result":"SUCCESS","ticket_freetime":30,"ticket_max":"5","ticket_update":10,"revive_ad":1,)"
-        R"("revive_gold":100,"revive_gold2":200,"revive_gold3":300,"adconfig":[{"ad_type":500,"maxcount":3}],)"
-        R"("luckywheel":[{"idx":1,"group":1,"position":0,"type":3,"count":1}],"daygift":[{"idx":1,"gold":10}],)"
-        R"("simcity":[{"level":10,"open_type":1,"open_gold":100,"reward_gold":20,"reward_time":60}],)"
-        R"("shopitem":[{"idx":101,"item":"cat","addtail":6,"pay_type":"gold","pay_amt":500}]})",
-        R"({"result":"SUCCESS","version":"1.0.0","nick":"Ari","sign":"0123456789ABCDEF","best_score":10,)"
-        R"("gold":250,"level":3,"head_type":101,"day_gift_idx":1,"day_gift_time":"2026-12-21 09:00:00",)"
-        R"("ischeck":"on","create_time":"2026-01-01T00:00:00","ticket_time":"2026-12-22 08:00:00",)"
-        R"("ticket_free_time":null,"my_ad":[{"ad_type":83,"ad_count":1}],"my_simcity":[{"type":1,)"
-        R"("updatetime":"2026-12-20 10:00:00","rewardtime":"2026-12-20 11:00:00"}],)"
-        R"("my_items":[{"item_id":300,"count":4},{"item_id":105,"count":1}]})",
-        R"({"result":"SUCESS","level":"10","best_score":130,"gold":500})",
-        R"({"result":"SUCCESS","count":4,"token":"T1","ticket_time":"2026-12-22 10:00:00","lucky_wheel":6,)"
-        R"("head_type":103})",
-        R"({"result":"SUCCESS","ad_type":85,"ad_count":1,"count":2,"day_gift_idx":1,"gold":5,)"
-        R"("day_gift_time":"2026-12-22","my_items":[{"item_id":400,"count":1}],"my_simcity":[]})",
-        R"({"result":"SUCCESS","item":300,"count":2,"gold":10,"reward_gold":7,"my_simcity":[{"type":2}]})",
-        R"({"result":"LOW MONEY"})",
-        R"({"result":"HAVE TYPE","my_simcity":[{"type":1}]})",
-        R"({"result":"Already day gift"})",
-        R"({"result":"NICK FAIL"})",
-        R"({"RESULT":"WAIT TIME","version":"9.9.9"})",
-        R"({"result":null,"version":12})",
-        "[]",
-        "not json at all",
-    };
-    return seeds;
-}
-
 } // namespace tv::fuzz
