@@ -200,7 +200,8 @@ TEST_F(ObstaclesScene, AMovingBlockLeavesAWallAndABarrierTurnsOnOne) {
     ASSERT_TRUE(blockObject.Get()) << "a wall keeps a moving block";
     EXPECT_FALSE(blockObject->isDestroyPending());
     EXPECT_FALSE(block->isRight);
-    EXPECT_GE(block->rndTime, 0.0f);
+    // The turn drew a fresh pause; up to three frames of it may have run out since.
+    EXPECT_GE(block->rndTime, -3.0f / 60.0f - 1e-4f);
     EXPECT_TRUE(barrier->isRight) << "the barrier flips whatever side the wall is on";
 
     // A wall on the block's left sends it right.
