@@ -1,5 +1,6 @@
 #include "app/GameScene.h"
 
+#include "app/GameSceneAds.h"
 #include "app/SceneValues.h"
 #include "app/sound/SoundRecipes.h"
 #include "field/AutoDestroy.h"
@@ -656,7 +657,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     Button* twice = UiButton(scene, "DoubleButton", clearButtonsT, {0.5f, 0.5f}, {560, 150}, {},
                              "DOUBLE (AD)", "ui_button_ad");
     Localized(ButtonLabel(twice), "btn_double");
-    twice->interactable = false;
+    gc->AdButton = twice;
     gc->AdMoneyText =
         UiText(scene, "AdMoneyText", &twice->transform(), {1.1f, 0.5f}, {200, 70}, {}, 44, "+0");
     Button* toLobby = UiButton(scene, "ClearLobbyButton", clearButtonsT, {0.5f, 0.22f}, {560, 150}, {},
@@ -788,6 +789,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
             }
         };
     }
+    BuildRewardedAds(scene, out, root);
     managers->AddComponent<PreferenceAutoSave>();
 
     managers->SetActive(true);

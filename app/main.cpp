@@ -8,6 +8,7 @@
 // never became pressable; 4 the game quit because the sign-in failed or was cancelled.
 #include "app/DebugOverlay.h"
 #include "app/GameScene.h"
+#include "app/GameSceneAds.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
 #include "app/sound/SoundRecipes.h"
@@ -75,6 +76,8 @@ struct Options {
     std::string profile;
     std::string server;
     std::string signIn;
+    // How rewarded ads end: reward, cancel, fail or panel; empty is panel in the window, reward headless.
+    std::string ads;
     std::string language;
     std::optional<long> frames;
     std::optional<double> seconds;
@@ -91,7 +94,7 @@ void Usage(std::ostream& out = std::cerr) {
            "       opens the game's window (the mouse is the finger, Escape is back, F3 the debug\n"
            "       overlay, F11 or Alt+Enter full screen)\n"
            "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
-           "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
+           "                 [--server URL] [--signin fail|cancel] [--ads MODE] [--lang CODE]\n"
            "                 [--lobby | --back | --reach-goal]\n"
            "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
            "                 [--overlay] [--assets DIR]\n"
@@ -100,6 +103,9 @@ void Usage(std::ostream& out = std::cerr) {
            "                 reference server runs in-process with its database in the profile\n"
            "  --player ID    sign in as this account id; otherwise the profile's own account\n"
            "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
+           "  --ads reward|cancel|fail|panel  how every rewarded ad ends: watched, closed early or\n"
+           "                 not loaded (default reward); panel shows the simulated ad, as the window\n"
+           "                 always does, with a countdown and a close button\n"
            "  --lobby        stay in the lobby instead of pressing play\n"
            "  --back         stay in the lobby and press the back key once it is live\n"
            "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
@@ -193,6 +199,12 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
             }
             o.server = v;
+        } else if (arg == "--ads") {
+            if (!value(v) || !tv::IsAdsMode(std::string(v))) {
+                std::cerr << "turrevane: --ads takes reward, cancel, fail or panel\n";
+                return std::nullopt;
+            }
+            o.ads = v;
         } else if (arg == "--signin") {
             if (!value(v) || (v != "fail" && v != "cancel")) {
                 std::cerr << "turrevane: --signin takes fail or cancel\n";
@@ -275,6 +287,17 @@ tv::SessionOptions SessionOptionsOf(const Options& o) {
     return setup;
 }
 
+// The run's ads service: the simulated panel in the window unless --ads says otherwise.
+bool InstallAds(const Options& o, std::string& error) {
+    const std::string mode = !o.ads.empty() ? o.ads : o.headless ? "reward" : "panel";
+    std::shared_ptr<tv::AdsService> ads = tv::MakeAdsService(mode, error);
+    if (!ads) {
+        return false;
+    }
+    tv::Services::SetAds(std::move(ads));
+    return true;
+}
+
 // Saves the preferences, stops the in-process server and, when the game asked for it, starts the
 // program again in place.
 int EndRun(std::unique_ptr<tv::GameSession>& session, tv::AppRequest asked, char** argv, int exitCode) {
@@ -299,6 +322,10 @@ int RunWindowed(const Options& o, char** argv) {
     std::string error;
     std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
     if (!session) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    if (!InstallAds(o, error)) {
         std::cerr << "turrevane: " << error << "\n";
         return kExitRunFailed;
     }
@@ -387,6 +414,10 @@ int RunHeadless(const Options& o, char** argv) {
     std::string error;
     std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
     if (!session) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    if (!InstallAds(o, error)) {
         std::cerr << "turrevane: " << error << "\n";
         return kExitRunFailed;
     }

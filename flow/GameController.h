@@ -3,6 +3,7 @@
 
 #include "flow/GameState.h"
 #include "platform/core/Behaviour.h"
+#include "services/AdType.h"
 
 #include <functional>
 #include <string>
@@ -131,6 +132,25 @@ public:
 
     int ChapterIndex() const;
 
+    // Revive, results and rewards (GameController_Revive.cpp).
+    // The game-over pop-up's revive for gold; one request at a time.
+    void BtnToReviveWithGold();
+    // Every rewarded ad of the game goes through here: refused by the device-side limits, or fetched and
+    // shown, one at a time.
+    void BtnToRewardAd(AD_TYPE type);
+    // The ad's outcome: a watched ad is reported to the server, whose reply pays; nothing else pays.
+    void AdEndFunction(AD_TYPE type);
+    // Revives the lost run, paid with gold or with an ad; only while a game over waits for it.
+    void SetREVIVE(bool isGold);
+    // Doubles this clear's gold (once per clear) and logs the double reward.
+    void SetDoubleReward();
+    // The server took the double reward's game log.
+    void OnDoubleRewardLogged();
+    // Timed call the frame after a revive or double-reward reply was handled.
+    void CheckRewardReplies();
+    // A rewarded ad is being fetched or shown.
+    bool bIsSendAd = false;
+
     GameEvent GameStage;
     Ref<SnakeMovement> SM;
     Ref<BlocksManager> BM;
@@ -220,6 +240,13 @@ private:
     void ClearCourseObjects(bool beyondGoalOnly);
     void ShowClearPopUp(bool logged);
 
+    void WatchRewardReplies();
+
+    bool reviveGoldPending_ = false;
+    bool doubleLogPending_ = false;
+    bool doubleLogAnswered_ = false;
+    int goldBeforeDouble_ = 0;
+    Ref<Behaviour> rewardWatchedApi_;
     bool clearRunning_ = false;
     bool gameLogPending_ = false;
     // The server took this run's clear; set up again by SetGame.

@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "server/GameData.h"
+#include "services/SoundManager.h"
 #include "snake/Jump.h"
 #include "snake/SnakeMovement.h"
 
@@ -191,6 +192,13 @@ void UIManager::UpdateGameClearPopUp() {
     const int chapter = LevelDesign::ChapterOf(gc->ClearedLevel, gc->level);
     const size_t index = std::min(static_cast<size_t>(std::max(chapter, 0)), snake->SpriteTail.size() - 1);
     tail->sprite = snake->SpriteTail[index];
+}
+
+void UIManager::SetDoubleReward() {
+    if (SoundManager* sound = SoundManager::Instance) {
+        sound->Play("getCoin", "SimCity");
+    }
+    SetGoldMoneyText(GameData::Instance().USER_GOLD);
 }
 
 void UIManager::SetStoryBtnText() {

@@ -83,7 +83,7 @@ void APIManager::ApplyAdLimits(const Json& body, bool logUnits) {
         }
         auto kind = static_cast<AD_TYPE>(unit.ad_type);
         data.DicADConfigList[kind] = unit.maxcount;
-        if (kind == AD_TYPE::TICKET && data.DicADList[AD_TYPE::TICKET] >= unit.maxcount) {
+        if (kind == AD_TYPE::TICKET && !data.AdViewAllowed(AD_TYPE::TICKET)) {
             Targets().SetTicketAdBtnOff();
         }
     }

@@ -74,8 +74,16 @@ void LinkTargets::PopUpSimCityUpdate(int) {
     // There is no castle pop-up in this build; the clear goes on to its own pop-up.
     SetEnableGameClear();
 }
-void LinkTargets::SetREVIVE(bool) {}
-void LinkTargets::SetDoubleReward() {}
+void LinkTargets::SetREVIVE(bool paidWithGold) {
+    if (GameController* flow = Flow()) {
+        flow->SetREVIVE(paidWithGold);
+    }
+}
+void LinkTargets::SetDoubleReward() {
+    if (GameController* flow = Flow()) {
+        flow->SetDoubleReward();
+    }
+}
 void LinkTargets::SetToastMessageShare() {}
 void LinkTargets::SetUpdateSimCityList(int) {}
 void LinkTargets::SetSimCityEnabled(int, bool) {}
@@ -195,7 +203,14 @@ void LinkTargets::OnTutorial(bool) {}
 void LinkTargets::ViewDayGiftPopup() {}
 void LinkTargets::ViewDayGiftResultPopup(bool) {}
 void LinkTargets::HideDailyPopup() {}
-void LinkTargets::UI_SetDoubleReward() {}
+void LinkTargets::UI_SetDoubleReward() {
+    if (GameController* flow = Flow()) {
+        flow->OnDoubleRewardLogged();
+    }
+    if (UIManager* ui = UIManager::Instance) {
+        ui->SetDoubleReward();
+    }
+}
 void LinkTargets::InputLobbyMessageType(int type) {
     if (UIManager* ui = UIManager::Instance) {
         ui->InputLobbyMessageType(type);
