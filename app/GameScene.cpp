@@ -1,6 +1,7 @@
 #include "app/GameScene.h"
 
 #include "app/GameSceneAds.h"
+#include "app/RewardEffects.h"
 #include "app/SceneValues.h"
 #include "app/sound/SoundRecipes.h"
 #include "field/AutoDestroy.h"
@@ -772,6 +773,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     toastPanel->SetActive(false);
     toasts->TrToast = toastPanel;
     out.toasts = toasts;
+    out.rewards = BuildRewardEffects(scene, *canvas, *root, *ui, *snake);
 
     if (def.connectToServer) {
         out.api = scene.CreateGameObject("APIManager", root)->AddComponent<APIManager>();

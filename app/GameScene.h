@@ -18,6 +18,7 @@ class SoundManager;
 class Camera;
 class APIManager;
 class ServerLink;
+class RewardEffector;
 
 // Handles to what the scene builder made.
 struct GameScene {
@@ -29,6 +30,7 @@ struct GameScene {
     UIManager* ui = nullptr;
     ToastManager* toasts = nullptr;
     SoundManager* sound = nullptr;
+    RewardEffector* rewards = nullptr;
     // The request layer and the sign-in link; null in a scene built without the server.
     APIManager* api = nullptr;
     ServerLink* link = nullptr;

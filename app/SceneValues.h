@@ -163,4 +163,33 @@ inline constexpr Vector2 kWallSize{1.4f, 2.0f};
 inline constexpr Vector2 kBarLocalSize{0.06f, 0.6f};
 inline constexpr Vector2 kBarLocalPos{0.5f, -0.55f};
 
+// ---- coin showers and gold readouts (canvas units of the 1080 x 1920 reference screen) ----
+// A gold readout is a 300 x 84 pill with a 76-unit coin at its left; the sum sits right of the coin.
+inline constexpr Vector2 kGoldPillSize{300.0f, 84.0f};
+inline constexpr Vector2 kGoldIconSize{76.0f, 76.0f};
+inline constexpr float kGoldTextOffset = 30.0f;
+inline constexpr int kGoldFontSize = 50;
+// The lobby's readout at the top right; the point below it is where a castle build's coins go.
+inline constexpr Vector2 kLobbyGoldAnchor{0.8f, 0.95f};
+inline constexpr Vector2 kLobbyGoldBelowAnchor{0.8f, 0.84f};
+// In play and on the clear screen the readout sits in the HUD strip's right half, under the stage
+// number, at the same place on both layers, so clear coins land where the clear screen's counter is.
+inline constexpr Vector2 kPlayGoldAnchor{0.8f, 0.918f};
+// The clear pop-up's tail picture, relative to the screen's centre once the pop-up is fully in: the
+// counted tail bursts into coins there and they fly to the counter, leaving the sum line in view.
+inline constexpr Vector2 kClearCoinStart{0.0f, 315.0f};
+// Coins are 84 units across and turn on their edge 12 times a second.
+inline constexpr Vector2 kCoinSize{84.0f, 84.0f};
+inline constexpr float kCoinSpinFps = 12.0f;
+// A shower scatters up to 170 units (about two coins) before the flight, which takes 0.7 s.
+inline constexpr float kCoinSpread = 170.0f;
+inline constexpr float kCoinMoveTime = 0.7f;
+inline constexpr Vector2 kCoinGlowSize{320.0f, 320.0f};
+inline constexpr int kShowerCoins = 24;
+inline constexpr int kClearShowerCoins = 18;
+// The tail count flies one coin per counted part; twelve cover the fastest count (a part every 1/8 s
+// with 0.6 s flights plus slack).
+inline constexpr int kClearCountCoins = 12;
+inline constexpr float kClearCountMoveTime = 0.6f;
+
 } // namespace tv::scene

@@ -61,6 +61,8 @@ constexpr int kExitSignInFailed = 4;
 // The size a screenshot is drawn at.
 constexpr int kShotWidth = 540;
 constexpr int kShotHeight = 960;
+// Parts --reach-goal adds at the start of play, so its clear counts a tail of six into gold.
+constexpr int kReachGoalExtraParts = 6;
 
 struct Options {
     bool headless = false;
@@ -108,7 +110,8 @@ void Usage(std::ostream& out = std::cerr) {
            "                 always does, with a countdown and a close button\n"
            "  --lobby        stay in the lobby instead of pressing play\n"
            "  --back         stay in the lobby and press the back key once it is live\n"
-           "  --reach-goal   a short course in god mode, so the unsteered run reaches the goal\n"
+           "  --reach-goal   a short course in god mode with six extra parts, so the unsteered\n"
+           "                 run reaches the goal and its clear counts a tail into gold\n"
            "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
            "  --overlay      show the debug overlay (frame rate and times, objects, state,\n"
            "                 requests); headless it is drawn into the screenshot and printed\n"
@@ -454,6 +457,7 @@ int RunHeadless(const Options& o, char** argv) {
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
         bool pressed = false;
         bool backPressed = false;
+        bool tailGiven = false;
         size_t toastsTraced = 0;
         while (runner.framesRun() < budget) {
             if (!o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
@@ -465,6 +469,13 @@ int RunHeadless(const Options& o, char** argv) {
             }
             if (o.reachGoal && game.snake && tv::GameController::gameState == tv::GameState::GAME) {
                 game.snake->isPowerUpSpeed = true;
+                // A tail for the clear to count into gold: nothing is eaten on the way up.
+                if (!tailGiven) {
+                    for (int i = 0; i < kReachGoalExtraParts; ++i) {
+                        game.snake->AddBodyPart();
+                    }
+                    tailGiven = true;
+                }
             }
             runner.RunFrames(1);
             if (overlay.visible()) {

@@ -6,6 +6,7 @@
 #include "field/FoodManager.h"
 #include "field/Obstacles.h"
 #include "flow/GameController.h"
+#include "lobby/RewardEffector.h"
 #include "lobby/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -19,6 +20,8 @@
 #include "server/GameData.h"
 #include "services/SoundManager.h"
 #include "snake/SnakeMovement.h"
+#include "toolkit/GameObjectExtension.h"
+#include "toolkit/TweenKinds.h"
 
 #include <string_view>
 #include <vector>
@@ -36,6 +39,8 @@ constexpr float kReviveWatchTime = 3.0f;
 constexpr float kBarMargin = 3.0f;
 constexpr int kLastStage = 199;
 constexpr std::string_view kGameLogPath = "gamelog";
+constexpr float kPopUpTime = 0.45f;
+constexpr float kSumCountTime = 1.0f;
 
 void SetText(const Ref<Text>& text, const std::string& value) {
     if (Text* t = text.Get()) {
@@ -112,6 +117,9 @@ Coroutine GameController::ClearToSnake() {
         }
         snake->BodyParts.pop_back();
         Play("finishCount", "MainGame");
+        if (RewardEffector* coins = RewardEffector::a) {
+            coins->Play(RewardEffector::Type::GAMECLEAR_COIN, false);
+        }
         snake->snakePool.InActiveGameObject(last);
         ++ClearPartCount;
         InputCoinMoney += FoodCoinMoeny;
@@ -249,7 +257,12 @@ void GameController::ShowClearPopUp(bool logged) {
     EnableCG(GAMECLEAR_CG.Get());
     DisableCG(GAME_CG.Get());
     if (GameObject* clear = TrGAMECLEAR.Get()) {
-        clear->SetActive(true);
+        // The pop-up pops in when it opens; a retry that fails again leaves it standing.
+        if (!clear->activeSelf()) {
+            clear->SetActive(true);
+            GameObjectExtension::KillTween(clear);
+            GameObjectExtension::AddTween(clear, new TweenPop(kPopUpTime));
+        }
     }
     if (GameObject* buttons = TrClearButtons.Get()) {
         buttons->SetActive(logged);
@@ -265,12 +278,25 @@ void GameController::SetEnableGameClear() {
     GameData& data = GameData::Instance();
     // The server may pay less than the tally asked for; the sum shows what it paid.
     const int paid = data.USER_GOLD - goldBeforeClear_;
+    int sum = data.GAME_RESULT_GOLD;
     if (paid >= 0 && paid < data.GAME_RESULT_GOLD) {
+        sum = paid;
         SetText(SocreSumText, "+" + std::to_string(paid));
         SetText(AdMoneyText, "+" + std::to_string(2 * paid));
     }
     ShowGold(data.USER_GOLD);
     ShowClearPopUp(true);
+    // The pop-up's sum counts up while its coins fly to the clear screen's gold counter.
+    if (Text* sumText = SocreSumText.Get()) {
+        GameObjectExtension::KillTween(sumText->gameObject());
+        GameObjectExtension::AddTween(
+            sumText->gameObject(),
+            new TweenText(0, sum, [](int64_t v) { return "+" + std::to_string(v); }, kSumCountTime,
+                          &Tween::easeOutCubic));
+    }
+    if (RewardEffector* coins = RewardEffector::a; coins && sum > 0) {
+        coins->PlayClearReward(goldBeforeClear_, data.USER_GOLD);
+    }
     InitGame();
     if (GameObject* line = TrFinishLine.Get()) {
         line->SetActive(false);

@@ -2,8 +2,14 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/Text.h"
+#include "toolkit/GameObjectExtension.h"
+#include "toolkit/TweenKinds.h"
 
 namespace tv {
+
+namespace {
+constexpr float kPopTime = 0.35f;
+} // namespace
 
 ToastManager::ToastManager() {
     RegisterInvokable("HideMessage", &ToastManager::HideMessage);
@@ -32,7 +38,12 @@ void ToastManager::Message(const std::string& msg, float fShowTime) {
         text->text = msg;
     }
     if (GameObject* panel = TrToast.Get()) {
-        panel->SetActive(true);
+        // A toast that was not showing pops in; a new message over one showing only swaps the text.
+        if (!panel->activeSelf()) {
+            panel->SetActive(true);
+            GameObjectExtension::KillTween(panel);
+            GameObjectExtension::AddTween(panel, new TweenPop(kPopTime));
+        }
     }
     CancelInvoke("HideMessage");
     Invoke("HideMessage", fShowTime);
@@ -44,6 +55,8 @@ void ToastManager::SimMessage(const std::string& msg, float fShowTime) {
 
 void ToastManager::HideMessage() {
     if (GameObject* panel = TrToast.Get()) {
+        GameObjectExtension::KillTween(panel);
+        panel->transform().SetLocalScale(Vector3::One());
         panel->SetActive(false);
     }
 }

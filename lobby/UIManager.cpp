@@ -4,6 +4,7 @@
 #include "field/FoodManager.h"
 #include "field/LevelDesign.h"
 #include "flow/GameController.h"
+#include "lobby/RewardEffector.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/ui/Button.h"
@@ -13,10 +14,18 @@
 #include "services/SoundManager.h"
 #include "snake/Jump.h"
 #include "snake/SnakeMovement.h"
+#include "toolkit/GameObjectExtension.h"
+#include "toolkit/TweenKinds.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tv {
+
+namespace {
+// How long a gold readout takes to count up to a new sum.
+constexpr float kGoldCountTime = 0.6f;
+} // namespace
 
 UIManager::UIManager() {
     RegisterInvokable("HideGameLoading", &UIManager::HideGameLoading);
@@ -141,10 +150,28 @@ void UIManager::UpdateReviveCostText() {
 }
 
 void UIManager::SetGoldMoneyText(int money) {
+    // The first sum (the account read at start-up) shows at once; later gains count up.
+    const bool counts = goldShown_;
+    goldShown_ = true;
     for (const auto& label : GoldMoneyText) {
-        if (Text* text = label.Get()) {
-            text->text = std::to_string(money);
+        Text* text = label.Get();
+        if (!text) {
+            continue;
         }
+        GameObject* node = text->gameObject();
+        GameObjectExtension::KillTween(node);
+        // A readout on screen counts up to a larger sum; anything else shows the sum at once.
+        int64_t shown = 0;
+        const char* begin = text->text.data();
+        const auto [end, error] = std::from_chars(begin, begin + text->text.size(), shown);
+        const bool readable = error == std::errc() && end == begin + text->text.size();
+        if (!counts || !readable || !node->activeInHierarchy() || shown >= money) {
+            text->text = std::to_string(money);
+            continue;
+        }
+        GameObjectExtension::AddTween(node, new TweenText(
+                                                shown, money, [](int64_t v) { return std::to_string(v); },
+                                                kGoldCountTime, &Tween::easeOutCubic));
     }
 }
 
@@ -197,6 +224,9 @@ void UIManager::UpdateGameClearPopUp() {
 void UIManager::SetDoubleReward() {
     if (SoundManager* sound = SoundManager::Instance) {
         sound->Play("getCoin", "SimCity");
+    }
+    if (RewardEffector* coins = RewardEffector::a) {
+        coins->Play(RewardEffector::Type::DOUBLE_REWARD_COIN, true);
     }
     SetGoldMoneyText(GameData::Instance().USER_GOLD);
 }

@@ -54,6 +54,8 @@ public:
     void OnGameLoading();
     void HideGameLoading();
     void UpdateReviveCostText();
+    // Every gold readout shows money as plain digits; after the first sum, one on screen counts up
+    // to a larger sum.
     void SetGoldMoneyText(int money);
     void InputLobbyMessageType(int type);
     void UpdateLobbyMessage();
@@ -86,6 +88,9 @@ public:
     std::vector<ColorName> Colors;
     DetailShop_TYPE DetailType = DetailShop_TYPE::FOOD_5;
     Ref<GameObject> TrGameLoading;
+    // Coin-flight points: 0 the lobby gold counter, 1 a point below it, 2 the clear screen's gold
+    // counter, 3 where the clear pop-up's coins start.
+    std::vector<Ref<GameObject>> TrCoinEffectPos;
     // Coin-flight start points, one per castle building.
     std::vector<Ref<GameObject>> TrSimCoinEffect;
     Ref<Text> ReviveCostText;
@@ -106,6 +111,10 @@ public:
     // The server-check pop-up and its text.
     Ref<GameObject> TrServerPopUp;
     Ref<Text> ServerPopupText;
+
+private:
+    // Set once the readouts have shown a sum; until then a new sum shows at once.
+    bool goldShown_ = false;
 };
 
 } // namespace tv

@@ -1,6 +1,7 @@
 #include "app/art/ArtRecipes.h"
 
 #include "app/art/ChapterThemes.h"
+#include "app/art/EffectRecipes.h"
 #include "platform/render/Sprite.h"
 
 #include <array>
@@ -1044,6 +1045,7 @@ void RegisterSpriteRecipes(RecipeBook& book) {
     AddBackgrounds(book);
     AddScreenArt(book);
     AddCastles(book);
+    AddCoinEffects(book);
     // Natural sizes for images and sprite renderers that size themselves from the sprite.
     for (const std::string& name : book.Names()) {
         const SpriteRecipe* r = book.Find(name);

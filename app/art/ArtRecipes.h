@@ -24,6 +24,7 @@ inline constexpr float kPixelsPerUnit = 128.0f;
 //   particle_dot, particle_star, particle_puff
 //   ui_*                  screen art: panels, buttons, bars, marks, icons, lobby backgrounds, wheel
 //   castle_<ll>           castle building per lot, ll = 00-20
+//   coin_spin_<f>, fx_coin_glow, ui_gold_pill   the coin showers (EffectRecipes.h)
 void RegisterSpriteRecipes(sdl::RecipeBook& book);
 
 // Names in the scheme above.

@@ -164,8 +164,12 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
         const float sx[4] = {0, recipe.slice[0] * ts, tw - recipe.slice[2] * ts, tw};
         const float sy[4] = {0, recipe.slice[3] * ts, th - recipe.slice[1] * ts, th};
         const SDL_FRect d = ToSdl(rect);
-        const float dx[4] = {d.x, d.x + left, d.x + d.w - right, d.x + d.w};
-        const float dy[4] = {d.y, d.y + top, d.y + d.h - bottom, d.y + d.h};
+        // Edges on whole pixels, so the nine pieces of a scaled panel (a pop-up popping in) meet
+        // without seams.
+        const float dx[4] = {std::round(d.x), std::round(d.x + left), std::round(d.x + d.w - right),
+                             std::round(d.x + d.w)};
+        const float dy[4] = {std::round(d.y), std::round(d.y + top), std::round(d.y + d.h - bottom),
+                             std::round(d.y + d.h)};
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
                 if (dx[col + 1] - dx[col] <= 0.0f || dy[row + 1] - dy[row] <= 0.0f) {

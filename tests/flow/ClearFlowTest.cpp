@@ -5,10 +5,13 @@
 #include "field/BlocksManager.h"
 #include "field/FoodManager.h"
 #include "field/Obstacles.h"
+#include "lobby/RewardEffector.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "toolkit/EmitAnimator.h"
+#include "toolkit/GameObjectExtension.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,7 @@ TEST_F(ClearFlow, AGameLogThatCannotBeSentOffersARetryAndTheLobbyAndPaysNothing)
     EXPECT_EQ(GameData::Instance().USER_CURRENT_LEVEL, 4);
 
     // A retry fails the same way and leaves the gold alone again.
+    runner->RunFor(0.5); // the pop-up has popped in
     ASSERT_TRUE(runner->PressButton("RetrySaveButton"));
     EXPECT_TRUE(gc().TrClearFailed->activeSelf());
     EXPECT_EQ(GameData::Instance().USER_GOLD, 300);
@@ -202,9 +206,52 @@ TEST_F(ClearFlow, ThePopUpShowsWhatTheServerPaidWhenItPaidLessThanTheTally) {
     // The server paid its cap of 200 and replied with its gold.
     GameData::Instance().USER_GOLD = 300;
     gc().SetEnableGameClear();
+    runner->RunFor(1.5); // the sum counts up
     EXPECT_EQ(gc().SocreSumText->text, "+200");
     EXPECT_EQ(gc().AdMoneyText->text, "+400");
     EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, "300");
+}
+
+TEST_F(ClearFlow, CountedPartsFlyCoinsToTheReadoutAndThePopUpPopsInCountingItsSum) {
+    ASSERT_TRUE(game.rewards);
+    EmitAnimator2* tailCoins = game.rewards->gameClearCoinEffect.Get();
+    ASSERT_TRUE(tailCoins);
+    GameData::Instance().USER_GOLD = 100;
+    game.ui->SetGoldMoneyText(100);
+    AtTheFinishWith(7);
+    GameController::STARSCORE = 0;
+    gc().FinishEffectTime = 1.0f;
+    Text* hudGold = game.ui->GoldMoneyText.at(1).Get();
+    gc().CoClearToSnake();
+    int mostInFlight = 0;
+    ASSERT_TRUE(runner->RunUntil(
+        [&] {
+            mostInFlight = std::max(mostInFlight, tailCoins->busyCount());
+            return gc().IsInvoking("SetGameClear");
+        },
+        5.0));
+    EXPECT_GE(mostInFlight, 1) << "each counted part sends a coin";
+    EXPECT_EQ(hudGold->text, "130") << "the in-play readout counted the three parts";
+
+    // The server took the log and paid the tally.
+    GameData::Instance().USER_GOLD = 130;
+    gc().SetEnableGameClear();
+    GameObject* popUp = gc().TrGAMECLEAR.Get();
+    EXPECT_LT(popUp->transform().localScale().x, 0.01f) << "the pop-up starts from nothing";
+    EXPECT_EQ(gc().SocreSumText->text, "+0");
+    EmitAnimator* shower = game.rewards->clearRewardCoinEffect.Get();
+    ASSERT_TRUE(shower);
+    int flying = 0;
+    for (const auto& coin : shower->tempObj) {
+        flying += coin && GameObjectExtension::IsTweening(coin.Get()) ? 1 : 0;
+    }
+    EXPECT_EQ(flying, static_cast<int>(shower->tempObj.size())) << "the pop-up's shower flies";
+    Text* clearGold = game.rewards->clearGoldText.Get();
+    EXPECT_EQ(clearGold->text, "100") << "the clear counter starts from the gold before the clear";
+    runner->RunFor(2.0);
+    EXPECT_EQ(popUp->transform().localScale(), Vector3::One());
+    EXPECT_EQ(gc().SocreSumText->text, "+30");
+    EXPECT_EQ(clearGold->text, "130");
 }
 
 TEST_F(ClearFlow, ClearingBeyondTheGoalTakesWhatIsAboveItAndBarsUpToThreeBelow) {

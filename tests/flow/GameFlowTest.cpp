@@ -195,6 +195,7 @@ TEST_F(GameFlow, TheLobbyNumbersShowTheStageAndLightItsMarks) {
     runner->RunFrames(1);
     gc().USER_DATA_UPDATE();
     EXPECT_EQ(gc().LevelText->text, "Lv. 18");
+    runner->RunFor(1.0); // the readout counts up to the sum
     EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, "740");
     const auto& marks = gc().LevelBarGroups->transform().children();
     ASSERT_EQ(marks.size(), 10u);

@@ -67,7 +67,8 @@ protected:
         game.snake->isPowerUpSpeed = true;
         ASSERT_TRUE(runner->RunUntil([this] { return game.controller->IsInvoking("SetGameClear"); }, 20.0));
         ASSERT_TRUE(runner->RunUntil([this] { return game.controller->GAMECLEAR_CG->alpha == 1.0f; }, 3.0));
-        runner->RunFrames(2);
+        // The pop-up pops in and its coins fly before the buttons are pressed.
+        runner->RunFor(1.5);
         ASSERT_TRUE(game.controller->TrClearButtons->activeSelf());
     }
 
@@ -197,6 +198,7 @@ TEST_F(RewardSceneTest, AClearOfFortyDoubledSendsEightyAndShowsPlusEightyFromThe
     EXPECT_EQ(LastReply("gamelog")->result, "SUCCESS");
     EXPECT_EQ(ServerAccount(false), afterClear + 80);
     EXPECT_EQ(data.USER_GOLD, afterClear + 80);
+    runner->RunFor(2.0); // the readouts count up as the double reward's coins arrive
     EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, std::to_string(afterClear + 80));
     EXPECT_FALSE(runner->IsButtonInteractive("DoubleButton")) << "once per clear";
     EXPECT_TRUE(Toasted(Localized("ads_reward")));

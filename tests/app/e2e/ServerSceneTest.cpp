@@ -19,6 +19,7 @@ TEST_F(ServerSceneTest, SignInLoadsTheAccountAndThePlayPressSpendsOneBeadOnTheSe
     EXPECT_FALSE(GameData::API_AUTHKEY.empty()) << "my-info issues the sign key";
     EXPECT_TRUE(game.controller->FirstMyInfoDone);
     EXPECT_FALSE(game.controller->GameObject_Loading->activeSelf());
+    runner->RunFor(1.0); // the readout counts up to the account's gold
     EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, std::to_string(data.USER_GOLD));
     EXPECT_EQ(GameController::gameState, GameState::MENU);
     const int beads = ServerBeads();
@@ -132,6 +133,7 @@ TEST_F(ServerSceneTest, AClearedStageLogsItsGoldAndTheServerPaysUpToTheChapterCa
     EXPECT_EQ(data.USER_GOLD, goldBefore + 200);
     EXPECT_EQ(data.USER_LEVEL, 1);
     EXPECT_EQ(data.USER_CURRENT_LEVEL, 1);
+    runner->RunFor(1.5); // the pop-up pops in and its sum counts up
     EXPECT_EQ(game.controller->SocreSumText->text, "+200") << "the pop-up shows what the server paid";
     EXPECT_EQ(game.ui->GoldMoneyText.at(0)->text, std::to_string(goldBefore + 200));
     EXPECT_TRUE(game.controller->TrClearButtons->activeSelf());
@@ -174,6 +176,7 @@ TEST_F(ServerSceneTest, AGameLogTheServerRefusesCanBeRetriedFromTheClearPopUp) {
     EXPECT_EQ(ServerAccount(true), 0);
 
     GameData::Tickettokean = token;
+    runner->RunFor(0.5); // the pop-up has popped in
     ASSERT_TRUE(runner->PressButton("RetrySaveButton"));
     ASSERT_TRUE(runner->RunUntil([this] { return game.controller->TrClearButtons->activeSelf(); }, 2.0));
     EXPECT_EQ(SentCount("gamelog"), 2);
