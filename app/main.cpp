@@ -21,6 +21,7 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Screen.h"
 #include "platform/services/Services.h"
+#include "platform/ui/UISystem.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
 #include "snake/CameraResolution.h"
@@ -80,6 +81,8 @@ struct Options {
     std::string signIn;
     // How rewarded ads end: reward, cancel, fail or panel; empty is panel in the window, reward headless.
     std::string ads;
+    // Buttons a headless run presses, in this order, each once as soon as it takes a press.
+    std::vector<std::string> presses;
     std::string language;
     std::optional<long> frames;
     std::optional<double> seconds;
@@ -97,7 +100,7 @@ void Usage(std::ostream& out = std::cerr) {
            "       overlay, F11 or Alt+Enter full screen)\n"
            "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
            "                 [--server URL] [--signin fail|cancel] [--ads MODE] [--lang CODE]\n"
-           "                 [--lobby | --back | --reach-goal]\n"
+           "                 [--lobby | --back | --reach-goal] [--press BUTTON]...\n"
            "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
            "                 [--overlay] [--assets DIR]\n"
            "   or: turrevane --version | --help\n"
@@ -208,6 +211,12 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
             }
             o.ads = v;
+        } else if (arg == "--press") {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: --press takes a button name\n";
+                return std::nullopt;
+            }
+            o.presses.emplace_back(v);
         } else if (arg == "--signin") {
             if (!value(v) || (v != "fail" && v != "cancel")) {
                 std::cerr << "turrevane: --signin takes fail or cancel\n";
@@ -267,8 +276,9 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         std::cerr << "turrevane: give --frames or --seconds, not both\n";
         return std::nullopt;
     }
-    if (!o.headless && (o.frames || !o.trace.empty() || !o.screenshot.empty() || o.lobby)) {
-        std::cerr << "turrevane: --frames, --trace, --screenshot and --lobby need --headless\n";
+    if (!o.headless &&
+        (o.frames || !o.trace.empty() || !o.screenshot.empty() || o.lobby || !o.presses.empty())) {
+        std::cerr << "turrevane: --frames, --trace, --screenshot, --lobby and --press need --headless\n";
         return std::nullopt;
     }
     if (o.profile.empty()) {
@@ -402,6 +412,30 @@ int RunWindowed(const Options& o, char** argv) {
 }
 #endif
 
+// Presses a button once it takes presses and stands still (a pop-up that pops in moves its buttons), as
+// a player would; spot is where it stood the frame before.
+struct PressSpot {
+    bool seen = false;
+    tv::Vector2 at{};
+};
+
+bool PressWhenSettled(tv::HeadlessRunner& runner, tv::Scene& scene, const std::string& name,
+                      PressSpot& spot) {
+    tv::Vector2 centre{};
+    if (!runner.IsButtonInteractive(name) ||
+        !scene.GetSystem<tv::UISystem>().ButtonScreenCenter(name, centre)) {
+        spot.seen = false;
+        return false;
+    }
+    const bool settled = spot.seen && spot.at.x == centre.x && spot.at.y == centre.y;
+    spot = {true, centre};
+    if (!settled || !runner.PressButton(name)) {
+        return false;
+    }
+    spot.seen = false;
+    return true;
+}
+
 int RunHeadless(const Options& o, char** argv) {
     const std::string table = tv::LoadStageTableAsset(o.assets);
     if (table.empty()) {
@@ -457,6 +491,8 @@ int RunHeadless(const Options& o, char** argv) {
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
         bool pressed = false;
         bool backPressed = false;
+        size_t nextPress = 0;
+        PressSpot pressAt;
         bool tailGiven = false;
         size_t toastsTraced = 0;
         while (runner.framesRun() < budget) {
@@ -466,6 +502,11 @@ int RunHeadless(const Options& o, char** argv) {
             if (o.back && !backPressed && runner.IsButtonInteractive("PlayButton")) {
                 runner.Back();
                 backPressed = true;
+            }
+            if (pressed && nextPress < o.presses.size() &&
+                PressWhenSettled(runner, scene, o.presses[nextPress], pressAt)) {
+                tv::Log::Info("pressed " + o.presses[nextPress]);
+                ++nextPress;
             }
             if (o.reachGoal && game.snake && tv::GameController::gameState == tv::GameState::GAME) {
                 game.snake->isPowerUpSpeed = true;
