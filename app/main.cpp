@@ -5,12 +5,16 @@
 //
 // Exit status: 0 the run ended (its time ran out, or the game quit after signing in); 1 the run could
 // not be set up (profile, assets, trace file, game server); 2 a bad command line; 3 the play button
-// never became pressable; 4 the game quit because the sign-in failed or was cancelled.
+// never became pressable; 4 the game quit because the sign-in failed or was cancelled; 5 a script's
+// expectation, wait or press failed (docs/SCRIPTING.md).
 #include "app/DebugOverlay.h"
+#include "app/EconomySettings.h"
 #include "app/GameScene.h"
 #include "app/GameSceneAds.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
 #include "app/sound/SoundRecipes.h"
 #include "flow/GameController.h"
 #include "lobby/ToastManager.h"
@@ -21,7 +25,6 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/render/Screen.h"
 #include "platform/services/Services.h"
-#include "platform/ui/UISystem.h"
 #include "server/APIManager.h"
 #include "server/GameData.h"
 #include "snake/CameraResolution.h"
@@ -45,7 +48,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +64,7 @@ constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNeverPlayed = 3;
 constexpr int kExitSignInFailed = 4;
+constexpr int kExitScriptFailed = 5;
 // The size a screenshot is drawn at.
 constexpr int kShotWidth = 540;
 constexpr int kShotHeight = 960;
@@ -81,8 +87,6 @@ struct Options {
     std::string signIn;
     // How rewarded ads end: reward, cancel, fail or panel; empty is panel in the window, reward headless.
     std::string ads;
-    // Buttons a headless run presses, in this order, each once as soon as it takes a press.
-    std::vector<std::string> presses;
     std::string language;
     std::optional<long> frames;
     std::optional<double> seconds;
@@ -91,18 +95,24 @@ struct Options {
     // Empty finds the assets beside the program (../share/turrevane).
     std::string assets;
     bool overlay = false;
+    // The parsed --script, when one was given.
+    std::optional<tv::Script> script;
+    // --economy-set KEY=VALUE, in order, and the changed rules written for the embedded server.
+    std::vector<std::string> economySettings;
+    std::filesystem::path economyFile;
 };
 
 void Usage(std::ostream& out = std::cerr) {
     out << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
-           "                 [--overlay] [--assets DIR]\n"
+           "                 [--overlay] [--assets DIR] [--script FILE]\n"
            "       opens the game's window (the mouse is the finger, Escape is back, F3 the debug\n"
            "       overlay, F11 or Alt+Enter full screen)\n"
            "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
            "                 [--server URL] [--signin fail|cancel] [--ads MODE] [--lang CODE]\n"
-           "                 [--lobby | --back | --reach-goal] [--press BUTTON]...\n"
-           "                 [--frames N | --seconds T] [--trace FILE] [--screenshot FILE.png]\n"
-           "                 [--overlay] [--assets DIR]\n"
+           "                 [--lobby | --back | --reach-goal]\n"
+           "                 [--frames N | --seconds T | --script FILE] [--trace FILE]\n"
+           "                 [--screenshot FILE.png] [--overlay] [--assets DIR]\n"
+           "                 [--economy-set KEY=VALUE ...]\n"
            "   or: turrevane --version | --help\n"
            "  --server URL   play against this game server (http:// or https://); without it the\n"
            "                 reference server runs in-process with its database in the profile\n"
@@ -120,8 +130,13 @@ void Usage(std::ostream& out = std::cerr) {
            "                 requests); headless it is drawn into the screenshot and printed\n"
            "  --assets DIR   the game's data folder (default: ../share/turrevane from the\n"
            "                 program's folder)\n"
-           "exit status: 0 done, 1 set-up failed, 2 bad arguments, 3 play never pressable,\n"
-           "             4 quit after a failed or cancelled sign-in\n";
+           "  --script FILE  play the commands in FILE (- for standard input) instead of pressing\n"
+           "                 play; the run ends with the script (docs/SCRIPTING.md)\n"
+           "  --economy-set KEY=VALUE  change one rule of the embedded server's economy for this\n"
+           "                 run, such as service.ischeck=on or new_account.free_play=false\n"
+           "exit status: 0 done, 1 set-up failed or a shot or dump not written, 2 bad arguments\n"
+           "             or a malformed script, 3 play never pressable, 4 quit after a failed or\n"
+           "             cancelled sign-in, 5 a script's expectation, wait or press failed\n";
 }
 
 template <class T>
@@ -139,6 +154,34 @@ std::string DefaultProfile() {
         return (std::filesystem::path(home) / ".local" / "share" / "turrevane").string();
     }
     return "turrevane-profile";
+}
+
+// Reads and parses a script file ("-" for standard input); reports what is wrong and returns nullopt.
+std::optional<tv::Script> LoadScript(std::string_view file) {
+    constexpr size_t kMaxScriptBytes = 4u << 20;
+    std::string text;
+    std::string label(file);
+    if (file == "-") {
+        label = "<stdin>";
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in{std::string(file), std::ios::binary};
+        if (!in || std::filesystem::is_directory(std::string(file))) {
+            std::cerr << "turrevane: cannot read the script " << file << "\n";
+            return std::nullopt;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (text.size() > kMaxScriptBytes) {
+        std::cerr << label << ": the script is larger than 4 MiB\n";
+        return std::nullopt;
+    }
+    tv::ScriptParse parsed = tv::ParseScript(text, label);
+    if (!parsed.ok()) {
+        std::cerr << parsed.error << "\n";
+        return std::nullopt;
+    }
+    return std::move(parsed.script);
 }
 
 // Reads the command line; reports the first bad argument and returns nullopt.
@@ -211,12 +254,6 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
             }
             o.ads = v;
-        } else if (arg == "--press") {
-            if (!value(v) || v.empty()) {
-                std::cerr << "turrevane: --press takes a button name\n";
-                return std::nullopt;
-            }
-            o.presses.emplace_back(v);
         } else if (arg == "--signin") {
             if (!value(v) || (v != "fail" && v != "cancel")) {
                 std::cerr << "turrevane: --signin takes fail or cancel\n";
@@ -260,6 +297,27 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             std::cerr << "turrevane: this build draws no screenshots (no desktop backend)\n";
             return std::nullopt;
 #endif
+        } else if (arg == "--script") {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: --script takes a file, or - for standard input\n";
+                return std::nullopt;
+            }
+            o.script = LoadScript(v);
+            if (!o.script) {
+                return std::nullopt;
+            }
+#if !TURREVANE_SCREENSHOTS
+            if (std::string refused = tv::RefuseShotsWithoutDrawing(*o.script); !refused.empty()) {
+                std::cerr << refused << "\n";
+                return std::nullopt;
+            }
+#endif
+        } else if (arg == "--economy-set") {
+            if (!value(v) || v.find('=') == std::string_view::npos || v.front() == '=') {
+                std::cerr << "turrevane: --economy-set takes KEY=VALUE, such as service.ischeck=on\n";
+                return std::nullopt;
+            }
+            o.economySettings.emplace_back(v);
         } else if (arg == "--assets") {
             if (!value(v) || v.empty()) {
                 std::cerr << "turrevane: --assets takes a folder\n";
@@ -276,9 +334,18 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         std::cerr << "turrevane: give --frames or --seconds, not both\n";
         return std::nullopt;
     }
-    if (!o.headless &&
-        (o.frames || !o.trace.empty() || !o.screenshot.empty() || o.lobby || !o.presses.empty())) {
-        std::cerr << "turrevane: --frames, --trace, --screenshot, --lobby and --press need --headless\n";
+    if (!o.headless && (o.frames || !o.trace.empty() || !o.screenshot.empty() || o.lobby)) {
+        std::cerr << "turrevane: --frames, --trace, --screenshot and --lobby need --headless\n";
+        return std::nullopt;
+    }
+    if (o.script && o.headless && (o.frames || o.seconds || o.lobby)) {
+        std::cerr << "turrevane: a headless --script runs to its last line; leave out --frames, --seconds, "
+                     "--lobby and --back\n";
+        return std::nullopt;
+    }
+    if (!o.economySettings.empty() && !o.server.empty()) {
+        std::cerr << "turrevane: --economy-set changes the embedded server's rules; it does not go with "
+                     "--server\n";
         return std::nullopt;
     }
     if (o.profile.empty()) {
@@ -297,6 +364,7 @@ tv::SessionOptions SessionOptionsOf(const Options& o) {
     setup.language = o.language;
     setup.appVersion = tv::kVersion;
     setup.seed = tv::GameSession::RunSeed(o.seed, !o.headless);
+    setup.economyFile = o.economyFile;
     return setup;
 }
 
@@ -309,6 +377,34 @@ bool InstallAds(const Options& o, std::string& error) {
     }
     tv::Services::SetAds(std::move(ads));
     return true;
+}
+
+// Writes the rules --economy-set changed to a temporary file for the embedded server; false, with
+// the reason told, when a setting does not fit the rules.
+bool WriteChangedEconomy(Options& o) {
+    if (o.economySettings.empty()) {
+        return true;
+    }
+    const std::filesystem::path changed = std::filesystem::temp_directory_path() /
+                                          ("turrevane-economy-" + std::to_string(::getpid()) + ".json");
+    std::string error;
+    if (!tv::WriteEconomyWithSettings(std::filesystem::path(o.assets) / "economy.json", o.economySettings,
+                                      changed, error)) {
+        std::cerr << "turrevane: --economy-set: " << error << "\n";
+        return false;
+    }
+    o.economyFile = changed;
+    return true;
+}
+
+// Opens the run's session; the embedded server reads changed rules once, so their file goes then.
+std::unique_ptr<tv::GameSession> OpenSession(const Options& o, std::string& error) {
+    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
+    if (!o.economyFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(o.economyFile, ignored);
+    }
+    return session;
 }
 
 // Saves the preferences, stops the in-process server and, when the game asked for it, starts the
@@ -324,6 +420,50 @@ int EndRun(std::unique_ptr<tv::GameSession>& session, tv::AppRequest asked, char
     return exitCode;
 }
 
+// What a script cannot do without drawing: its shots, made at the size of --screenshot, with the
+// debug overlay on them while it shows.
+tv::ScriptHooks ScriptDrawing([[maybe_unused]] tv::Scene& scene, [[maybe_unused]] tv::DebugOverlay& overlay) {
+    tv::ScriptHooks hooks;
+#if TURREVANE_SCREENSHOTS
+    tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
+    hooks.shot = [&scene, &overlay](const std::string& file, std::string& error) {
+        // The window keeps its own size; the shot is drawn at the size every shot has.
+        const int width = tv::Screen::width();
+        const int height = tv::Screen::height();
+        tv::sdl::OffscreenRenderer shot(kShotWidth, kShotHeight);
+        bool ok = shot.ok();
+        if (ok) {
+            shot.Draw(scene);
+            if (overlay.visible()) {
+                tv::DrawDebugOverlay(overlay, shot.renderer());
+            }
+            ok = shot.SavePng(file);
+        }
+        tv::Screen::SetResolution(width, height);
+        if (!ok) {
+            error = "cannot write the screenshot " + file;
+        }
+        return ok;
+    };
+#endif
+    return hooks;
+}
+
+// The exit status of a scripted run; report gets its failure, which the run says last, after the
+// shut-down's own log lines.
+int ScriptExit(const tv::ScriptRunner& script, int exitCode, std::string& report) {
+    switch (script.outcome()) {
+    case tv::ScriptOutcome::CheckFailed:
+        report = script.failure() + "\n";
+        return kExitScriptFailed;
+    case tv::ScriptOutcome::WriteFailed:
+        report = script.failure() + "\n";
+        return kExitRunFailed;
+    default:
+        return exitCode;
+    }
+}
+
 #if TURREVANE_SCREENSHOTS
 // The desktop game: a portrait window, the mouse as the finger, sound through the mixer.
 int RunWindowed(const Options& o, char** argv) {
@@ -333,7 +473,7 @@ int RunWindowed(const Options& o, char** argv) {
         return kExitRunFailed;
     }
     std::string error;
-    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
+    std::unique_ptr<tv::GameSession> session = OpenSession(o, error);
     if (!session) {
         std::cerr << "turrevane: " << error << "\n";
         return kExitRunFailed;
@@ -355,6 +495,7 @@ int RunWindowed(const Options& o, char** argv) {
 
     tv::AppRequest asked = tv::AppRequest::None;
     int exitCode = 0;
+    std::string report;
     {
         if (o.stage) {
             tv::GameData::Instance().USER_CURRENT_LEVEL = *o.stage;
@@ -368,6 +509,10 @@ int RunWindowed(const Options& o, char** argv) {
         tv::DebugOverlay overlay;
         if (o.overlay) {
             overlay.SetVisible(scene, true);
+        }
+        std::optional<tv::ScriptRunner> script;
+        if (o.script) {
+            script.emplace(scene, *o.script, ScriptDrawing(scene, overlay));
         }
         const std::filesystem::path placementFile = session->profile() / tv::kWindowPlacementFile;
         const tv::sdl::PixelImage icon = tv::sdl::Rasterize(
@@ -397,44 +542,33 @@ int RunWindowed(const Options& o, char** argv) {
                 tv::CameraResolution::Fit(*game.camera, width, height);
             }
         };
-        window.shouldQuit = [&asked] {
+        bool scriptEnded = false;
+        if (script) {
+            window.beforeFrame = [&script, &scriptEnded] { scriptEnded = scriptEnded || !script->Step(); };
+        }
+        window.shouldQuit = [&asked, &scriptEnded] {
             asked = tv::Services::app().request();
-            return asked != tv::AppRequest::None;
+            return asked != tv::AppRequest::None || scriptEnded;
         };
         exitCode = tv::sdl::RunWindow(scene, window) == 0 ? 0 : kExitRunFailed;
         if (asked == tv::AppRequest::Quit && !tv::GameData::Instance().GOOGLE_PLAY) {
             exitCode = kExitSignInFailed;
         }
+        if (script && exitCode == 0) {
+            script->Abort(asked != tv::AppRequest::None ? "the game quit before the script ended"
+                                                        : "the window closed before the script ended");
+            exitCode = ScriptExit(*script, exitCode, report);
+            // A scripted demo ends with its script; starting again would play it again.
+            asked = asked == tv::AppRequest::Restart ? tv::AppRequest::None : asked;
+        }
         tv::Services::app().ClearRequest();
     }
     tv::AudioOutput::SetBackend(nullptr);
-    return EndRun(session, asked, argv, exitCode);
+    exitCode = EndRun(session, asked, argv, exitCode);
+    std::cerr << report;
+    return exitCode;
 }
 #endif
-
-// Presses a button once it takes presses and stands still (a pop-up that pops in moves its buttons), as
-// a player would; spot is where it stood the frame before.
-struct PressSpot {
-    bool seen = false;
-    tv::Vector2 at{};
-};
-
-bool PressWhenSettled(tv::HeadlessRunner& runner, tv::Scene& scene, const std::string& name,
-                      PressSpot& spot) {
-    tv::Vector2 centre{};
-    if (!runner.IsButtonInteractive(name) ||
-        !scene.GetSystem<tv::UISystem>().ButtonScreenCenter(name, centre)) {
-        spot.seen = false;
-        return false;
-    }
-    const bool settled = spot.seen && spot.at.x == centre.x && spot.at.y == centre.y;
-    spot = {true, centre};
-    if (!settled || !runner.PressButton(name)) {
-        return false;
-    }
-    spot.seen = false;
-    return true;
-}
 
 int RunHeadless(const Options& o, char** argv) {
     const std::string table = tv::LoadStageTableAsset(o.assets);
@@ -449,7 +583,7 @@ int RunHeadless(const Options& o, char** argv) {
     }
 
     std::string error;
-    std::unique_ptr<tv::GameSession> session = tv::GameSession::Open(SessionOptionsOf(o), error);
+    std::unique_ptr<tv::GameSession> session = OpenSession(o, error);
     if (!session) {
         std::cerr << "turrevane: " << error << "\n";
         return kExitRunFailed;
@@ -461,12 +595,13 @@ int RunHeadless(const Options& o, char** argv) {
 
     int exitCode = 0;
     tv::AppRequest asked = tv::AppRequest::None;
+    std::string report;
     {
         if (o.stage) {
             tv::GameData::Instance().USER_CURRENT_LEVEL = *o.stage;
             tv::UIManager::fixedStage = *o.stage;
         }
-        if (!o.screenshot.empty()) {
+        if (!o.screenshot.empty() || o.script) {
             // Lay the screen out at the shot's size from the first frame.
             tv::Screen::SetResolution(kShotWidth, kShotHeight);
         }
@@ -486,27 +621,24 @@ int RunHeadless(const Options& o, char** argv) {
         if (o.reachGoal && game.controller) {
             game.controller->IsShotDistance = true;
         }
+        std::optional<tv::ScriptRunner> script;
+        if (o.script) {
+            script.emplace(scene, *o.script, ScriptDrawing(scene, overlay));
+        }
         const long budget =
             o.frames ? *o.frames
                      : static_cast<long>((o.seconds ? *o.seconds : 60.0) / runner.frameTime() + 0.5);
         bool pressed = false;
         bool backPressed = false;
-        size_t nextPress = 0;
-        PressSpot pressAt;
         bool tailGiven = false;
         size_t toastsTraced = 0;
-        while (runner.framesRun() < budget) {
-            if (!o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
+        while (script ? script->Step() : runner.framesRun() < budget) {
+            if (!script && !o.lobby && !pressed && runner.IsButtonInteractive("PlayButton")) {
                 pressed = runner.PressButton("PlayButton");
             }
             if (o.back && !backPressed && runner.IsButtonInteractive("PlayButton")) {
                 runner.Back();
                 backPressed = true;
-            }
-            if (pressed && nextPress < o.presses.size() &&
-                PressWhenSettled(runner, scene, o.presses[nextPress], pressAt)) {
-                tv::Log::Info("pressed " + o.presses[nextPress]);
-                ++nextPress;
             }
             if (o.reachGoal && game.snake && tv::GameController::gameState == tv::GameState::GAME) {
                 game.snake->isPowerUpSpeed = true;
@@ -531,12 +663,21 @@ int RunHeadless(const Options& o, char** argv) {
             if (asked != tv::AppRequest::None) {
                 trace.AppRequest(asked == tv::AppRequest::Quit ? "quit" : "restart");
                 tv::Services::app().ClearRequest();
+                if (script) {
+                    script->Abort(asked == tv::AppRequest::Quit
+                                      ? "the game quit before the script ended"
+                                      : "the game restarted before the script ended");
+                    // Starting again would play the script again.
+                    asked = asked == tv::AppRequest::Restart ? tv::AppRequest::None : asked;
+                }
                 break;
             }
         }
         const bool signedIn = tv::GameData::Instance().GOOGLE_PLAY;
         if (asked == tv::AppRequest::Quit && !signedIn) {
             exitCode = kExitSignInFailed;
+        } else if (script) {
+            exitCode = ScriptExit(*script, exitCode, report);
         } else if (asked == tv::AppRequest::None && !pressed && !o.lobby) {
             tv::Log::Error("the play button never became pressable");
             exitCode = kExitNeverPlayed;
@@ -570,7 +711,9 @@ int RunHeadless(const Options& o, char** argv) {
             std::cout << "overlay: " << line << "\n";
         }
     }
-    return EndRun(session, asked, argv, exitCode);
+    exitCode = EndRun(session, asked, argv, exitCode);
+    std::cerr << report;
+    return exitCode;
 }
 
 } // namespace
@@ -587,6 +730,9 @@ int main(int argc, char** argv) {
         return kExitRunFailed;
     }
     options->assets = assets.string();
+    if (!WriteChangedEconomy(*options)) {
+        return kExitUsage;
+    }
     if (!options->headless) {
 #if TURREVANE_SCREENSHOTS
         return RunWindowed(*options, argv);

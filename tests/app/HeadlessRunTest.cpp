@@ -271,10 +271,15 @@ TEST(HeadlessRun, TheOverlayReportsTheRunsFigures) {
 }
 
 TEST(HeadlessRun, TheClearsDoubleButtonPaysTwiceTheGoldOnlyForAWatchedAd) {
+    const fs::path dir = RunDir();
+    fs::create_directories(dir);
+    const fs::path script = dir / "double.script";
+    std::ofstream(script) << "until pressable PlayButton 10\npress PlayButton\nuntil state GAMECLEAR 60\n"
+                             "until pressable DoubleButton 20\nwait 1.5\npress DoubleButton\nwait 3\n";
     for (const char* ads : {"reward", "cancel", "fail"}) {
         SCOPED_TRACE(ads);
-        GameRun run = RunGame(std::string("--headless --stage 0 --seed 1 --reach-goal --seconds 16 --ads ") +
-                              ads + " --press DoubleButton");
+        GameRun run = RunGame(std::string("--headless --stage 0 --seed 1 --reach-goal --ads ") + ads +
+                              " --script " + script.string());
         ASSERT_EQ(run.exitCode, 0) << run.log;
         std::vector<nlohmann::json> logs;
         int views = 0;
@@ -298,13 +303,14 @@ TEST(HeadlessRun, TheClearsDoubleButtonPaysTwiceTheGoldOnlyForAWatchedAd) {
             EXPECT_EQ(views, 0);
         }
     }
+    fs::remove_all(dir);
 }
 
 TEST(HeadlessRun, BadArgumentsAreRefusedWithAReason) {
     for (const char* args : {"--headless --stage 200", "--headless --frames -3", "--headless --wat",
                              "--headless --frames 3 --seconds 2", "--headless --server ftp://host/",
                              "--headless --server http://host/?a=1", "--headless --server http:///",
-                             "--headless --signin maybe", "--headless --ads maybe", "--headless --press"}) {
+                             "--headless --signin maybe", "--headless --ads maybe"}) {
         GameRun run = RunGame(args);
         EXPECT_EQ(run.exitCode, 2) << args;
     }
