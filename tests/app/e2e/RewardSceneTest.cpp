@@ -246,5 +246,57 @@ TEST_F(RewardSceneTest, FailedClosedOrUnreportedAdsPayNothing) {
     EXPECT_FALSE(game.controller->GameObject_Loading->activeSelf());
 }
 
+TEST_F(RewardSceneTest, TheDeviceAndTheServerAgreeOnEachKindsLimit) {
+    // Beads may be watched for once a day, jumps without limit, and the wheel's ad is not offered.
+    EditEconomy([](nlohmann::json& e) {
+        nlohmann::json kept = nlohmann::json::array();
+        for (nlohmann::json limit : e["ads"]["limits"]) {
+            const int type = limit["ad_type"];
+            if (type == 500) {
+                limit["maxcount"] = 1;
+            } else if (type == 600) {
+                limit["maxcount"] = 0;
+            }
+            if (type != 84) {
+                kept.push_back(limit);
+            }
+        }
+        e["ads"]["limits"] = kept;
+    });
+    StartWith(500);
+    GameData& data = GameData::Instance();
+    // Watches one ad of the kind through the game's one entry point; the server's answer to its view.
+    auto watch = [&](AD_TYPE type) {
+        const long views = SentCount("user_ad");
+        game.controller->BtnToRewardAd(type);
+        runner->RunFrames(6);
+        return SentCount("user_ad") > views && LastReply("user_ad") ? LastReply("user_ad")->result
+                                                                    : std::string("(not sent)");
+    };
+    // And what the server says to a view the device would not have sent.
+    auto ask = [&](AD_TYPE type) {
+        game.api->APICalls_AdView(static_cast<int>(type));
+        runner->RunFrames(3);
+        return LastReply("user_ad")->result;
+    };
+
+    EXPECT_EQ(watch(AD_TYPE::TICKET), "SUCCESS");
+    EXPECT_EQ(data.DicADList[AD_TYPE::TICKET], 1);
+    const int loads = network->CountCalls("load-rewarded");
+    EXPECT_EQ(watch(AD_TYPE::TICKET), "(not sent)");
+    EXPECT_EQ(network->CountCalls("load-rewarded"), loads) << "no ad is played for a view the server refuses";
+    EXPECT_TRUE(Toasted("No Ads!"));
+    EXPECT_EQ(ask(AD_TYPE::TICKET), "AD LIMIT");
+
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(watch(AD_TYPE::JUMP), "SUCCESS") << "a limit of 0 is no limit, on both sides";
+    }
+
+    EXPECT_EQ(data.DicADConfigList.count(AD_TYPE::LUCKYWHEEL), 0u);
+    EXPECT_EQ(watch(AD_TYPE::LUCKYWHEEL), "(not sent)");
+    EXPECT_EQ(ask(AD_TYPE::LUCKYWHEEL), "BAD AD") << "a kind the server does not offer is refused by both";
+    EXPECT_FALSE(game.controller->bIsSendAd);
+}
+
 } // namespace
 } // namespace tv::test
