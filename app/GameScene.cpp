@@ -1,5 +1,6 @@
 #include "app/GameScene.h"
 
+#include "app/Feedback.h"
 #include "app/GameSceneAds.h"
 #include "app/RewardEffects.h"
 #include "app/SceneValues.h"
@@ -74,7 +75,8 @@ Text* UiText(Scene& scene, const std::string& name, Transform* parent, Vector2 a
     Text* text = node->AddComponent<Text>();
     text->fontSize = fontSize;
     text->text = initial;
-    text->outlineWidth = 3.0f;
+    // Small labels get a thinner outline, so the strokes of Korean glyphs stay open.
+    text->outlineWidth = fontSize <= 44 ? 2.0f : 3.0f;
     text->outlineColor = Color::Hex(0x3A2A55);
     return text;
 }
@@ -555,8 +557,8 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->LUCKY_WHEEL_CG = Layer(scene, "LUCKY_WHEEL_CG", canvas, false);
 
     Transform* menuT = &menu->transform();
-    // The readouts stack above the snake's parts label, which floats over the head at about 0.68 of
-    // the screen height in the lobby.
+    // The readouts stack high above the snake, whose head waits about a fifth of the way up in the
+    // lobby; the play button sits under the head.
     gc->LevelText = UiText(scene, "LevelText", menuT, {0.5f, 0.835f}, {600, 90}, {}, 64, "Lv. 1");
     gc->MenuScoreText = UiText(scene, "MenuScoreText", menuT, {0.5f, 0.79f}, {400, 70}, {}, 56);
     gc->BestScoreText = UiText(scene, "BestScoreText", menuT, {0.5f, 0.75f}, {700, 70}, {}, 44);
@@ -574,32 +576,34 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     gc->LevelBarGroups = levelBar;
     Text* goldText = UiText(scene, "GoldMoneyText", menuT, {0.8f, 0.95f}, {360, 70}, {}, 48, "0");
     Button* play =
-        UiButton(scene, "PlayButton", menuT, {0.5f, 0.17f}, {520, 170}, {}, "PLAY", "ui_button_play");
+        UiButton(scene, "PlayButton", menuT, {0.5f, 0.1f}, {520, 170}, {}, "PLAY", "ui_button_play");
     Localized(ButtonLabel(play), "btn_play");
     play->interactable = false;
     play->onClick.AddListener([gc] { gc->BtnToPlay(); });
     gc->StartButton = play;
 
     Transform* gameT = &game->transform();
-    // A soft strip behind the readouts keeps them legible while blocks scroll under the top edge.
-    Image* hudStrip = UiNode(scene, "HudStrip", gameT, {0.0f, 0.895f}, {1.0f, 1.0f})->AddComponent<Image>();
+    // The readouts share one thin band at the top (stage, progress, next stage, score), light enough
+    // that a row coming in under it shows through; on a taller screen the band sits in the bar above
+    // the course.
+    Image* hudStrip = UiNode(scene, "HudStrip", gameT, {0.0f, 0.94f}, {1.0f, 1.0f})->AddComponent<Image>();
     hudStrip->sprite = "ui_white";
-    hudStrip->color = Color::Hex(0x2E2446, 0.5f);
+    hudStrip->color = Color::Hex(0x2E2446, 0.35f);
     hudStrip->raycastTarget = false;
-    Image* barBack = UiNode(scene, "ProgressBarBack", gameT, {0.5f, 0.97f}, {0.5f, 0.97f}, {652, 46})
+    Image* barBack = UiNode(scene, "ProgressBarBack", gameT, {0.09f, 0.97f}, {0.4f, 0.97f}, {0, 40})
                          ->AddComponent<Image>();
     barBack->sprite = "ui_bar_back";
     barBack->raycastTarget = false;
-    gc->ScoreText = UiText(scene, "ScoreText", gameT, {0.5f, 0.93f}, {400, 90}, {}, 72, "0");
-    GameObject* bar = UiNode(scene, "ProgressBar", gameT, {0.5f, 0.97f}, {0.5f, 0.97f}, {640, 34});
+    gc->ScoreText = UiText(scene, "ScoreText", gameT, {0.91f, 0.97f}, {180, 90}, {}, 64, "0");
+    GameObject* bar = UiNode(scene, "ProgressBar", gameT, {0.09f, 0.97f}, {0.4f, 0.97f}, {-12, 28});
     Image* barFill = bar->AddComponent<Image>();
     barFill->sprite = "ui_bar_fill";
     barFill->type = Image::Type::Filled;
     barFill->SetFillAmount(0.0f);
     barFill->raycastTarget = false;
     gc->ImageGuageBar = barFill;
-    gc->TextStage[0] = UiText(scene, "StageFrom", gameT, {0.16f, 0.97f}, {120, 60}, {}, 40, "1");
-    gc->TextStage[1] = UiText(scene, "StageTo", gameT, {0.84f, 0.97f}, {120, 60}, {}, 40, "2");
+    gc->TextStage[0] = UiText(scene, "StageFrom", gameT, {0.055f, 0.97f}, {100, 60}, {}, 40, "1");
+    gc->TextStage[1] = UiText(scene, "StageTo", gameT, {0.445f, 0.97f}, {100, 60}, {}, 40, "2");
 
     Transform* overT = &over->transform();
     // A dim cover keeps the title and the buttons readable over the blocks, and the title sits below
@@ -750,6 +754,11 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     ui->TrGameLoading = loading;
     ui->GoldMoneyText.push_back(goldText);
     ui->ReviveCostText = UiText(scene, "ReviveCostText", &gold->transform(), {0.5f, 0.1f}, {300, 50}, {}, 36);
+    Image* priceCoin = UiNode(scene, "ReviveCostCoin", &gold->transform(), {0.5f, 0.1f}, {0.5f, 0.1f},
+                              {40, 40}, {-62.0f, 0.0f})
+                           ->AddComponent<Image>();
+    priceCoin->sprite = "coin";
+    priceCoin->raycastTarget = false;
     ui->Colors = {{"price", Color::Hex(0xFFFFFF)},       {"amount", Color::Hex(0xFFFFFF)},
                   {"price_low", Color::Hex(0xFF5A5A)},   {"amount_low", Color::Hex(0xFF5A5A)},
                   {"score_plus", Color::Hex(0xFFE45C)},  {"score_minus", Color::Hex(0xFF6B6B)},
@@ -793,6 +802,19 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     }
     BuildRewardedAds(scene, out, root);
     managers->AddComponent<PreferenceAutoSave>();
+
+    // Bursts, squashes, flashes, shake, the ready beat and the pop-ups' arrival; every button clicks.
+    PlayFeedback* feedback = scene.CreateGameObject("Feedback", root)->AddComponent<PlayFeedback>();
+    feedback->controller = gc;
+    feedback->snake = snake;
+    feedback->camera = camera;
+    feedback->barColourOfChapter = def.barColourOfChapter;
+    out.feedback = feedback;
+    Button::onAnyPress = [] {
+        if (SoundManager* sound = SoundManager::Instance) {
+            sound->Play("click", "MainGame");
+        }
+    };
 
     managers->SetActive(true);
     return out;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Scene.h"
 
+#include <functional>
 #include <string>
 
 namespace tv {
@@ -18,6 +19,7 @@ class SoundManager;
 class Camera;
 class APIManager;
 class ServerLink;
+class PlayFeedback;
 class RewardEffector;
 
 // Handles to what the scene builder made.
@@ -37,6 +39,7 @@ struct GameScene {
     GameObject* bodyTemplate = nullptr;
     GameObject* finishLine = nullptr;
     GameObject* deleteObj = nullptr;
+    PlayFeedback* feedback = nullptr;
 };
 
 // Everything the scene is built from.
@@ -47,6 +50,8 @@ struct GameSceneDef {
     // server at GameData::API_CALLS_HOME, and the play button spends its bead there. Without them
     // a test or benchmark fills the player data itself (StartOffline).
     bool connectToServer = false;
+    // The colour of the letterbox bars in a chapter; none leaves them to the renderer.
+    std::function<Color(int chapter)> barColourOfChapter;
 };
 
 // Builds the whole scene and activates it, which runs every manager's Awake in scene order.

@@ -2,10 +2,15 @@
 
 #include "field/FoodManager.h"
 #include "flow/GameController.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/render/Camera.h"
 #include "snake/HitBoxBehavior.h"
+#include "snake/SnakeMovement.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace tv {
 
@@ -113,6 +118,51 @@ void RunTrace::AppRequest(const char* what) {
     auto j = Base("app");
     j["request"] = what;
     Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void RunTrace::Frame(const GameScene& game) {
+    if (!wanted_ || !game.camera || !game.snake || game.snake->BodyParts.empty() ||
+        GameController::gameState != GameState::GAME) {
+        return;
+    }
+    const float half = game.camera->orthographicSize;
+    const float cameraY = game.camera->transform().position().y;
+    const float headY = game.snake->BodyParts.front()->transform().position().y;
+    const float viewTop = cameraY + half;
+    if (--framesToView_ <= 0) {
+        framesToView_ = 30;
+        auto j = Base("view");
+        j["head"] = (headY - (cameraY - half)) / (2.0f * half);
+        j["speed"] = game.snake->speed;
+        Write(j.dump());
+    }
+    // Row blocks are squares of about 1.4 units; a row is met when the head touches its lower edge.
+    constexpr float kHalfBlock = 0.7f;
+    constexpr float kHeadReach = 0.16f;
+    std::vector<GameObject*> boxes;
+    game.camera->gameObject()->scene().FindGameObjectsWithTag("Box", boxes);
+    for (GameObject* box : boxes) {
+        if (!box->activeInHierarchy()) {
+            continue;
+        }
+        const float y = box->transform().position().y;
+        const int key = static_cast<int>(std::lround(y * 10.0f));
+        Row& row = rows_[key];
+        if (row.done || y + kHalfBlock < headY) {
+            continue;
+        }
+        if (row.seenAt < 0.0f && y - kHalfBlock <= viewTop) {
+            row.seenAt = Time::time();
+        }
+        if (row.seenAt >= 0.0f && headY + kHeadReach >= y - kHalfBlock) {
+            row.done = true;
+            auto j = Base("row");
+            j["y"] = y;
+            j["warning"] = Time::time() - row.seenAt;
+            j["speed"] = game.snake->speed;
+            Write(j.dump());
+        }
+    }
 }
 
 } // namespace tv

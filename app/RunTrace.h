@@ -2,9 +2,11 @@
 // obstacle, request, reply, toast and quit.
 #pragma once
 
+#include "app/GameScene.h"
 #include "server/APIManager.h"
 
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace tv {
@@ -26,12 +28,24 @@ public:
     void Toast(const std::string& text);
     // The game asked to quit or restart.
     void AppRequest(const char* what);
+    // Called once a frame in play. Every half second a "view" line gives where the head sits in the
+    // camera's view (0 at the bottom edge, 1 at the top) and the climbing speed. For each row of
+    // blocks, a "row" line when the head reaches it gives its warning time: how long since the row's
+    // lower edge came in at the top of the view.
+    void Frame(const GameScene& game);
 
 private:
     void Write(const std::string& line);
 
     bool wanted_ = false;
     std::ofstream out_;
+    // Rows by tenth of a unit of height: when they came into view; done once the head met them.
+    struct Row {
+        float seenAt = -1.0f;
+        bool done = false;
+    };
+    std::map<int, Row> rows_;
+    int framesToView_ = 0;
 };
 
 } // namespace tv

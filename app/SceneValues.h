@@ -8,9 +8,11 @@ namespace tv::scene {
 
 // Play view: half-height 5 on a 9:16 screen shows 5.625 x 10 world units.
 inline constexpr float kOrthographicSize = 5.0f;
-// The camera starts at the origin, 10 units in front of the course, so the head (spawned at the
-// origin) settles 1.25 units above the view's centre.
-inline constexpr Vector3 kCameraStart{0.0f, 0.0f, -10.0f};
+// The camera starts 4 units above the head's spawn point, 10 units in front of the course. The follow
+// rule aims 1.25 below the head plus this start, and the camera trails a climbing head by about 1.2
+// units at the first chapters' speed, so the head climbs about a third of the view from the bottom:
+// the rows ahead are on screen for about two seconds before the head meets them.
+inline constexpr Vector3 kCameraStart{0.0f, 4.0f, -10.0f};
 // A calm night blue behind the course; the bars of a letterboxed screen stay black.
 inline constexpr Color kCameraBackground = Color::Hex(0x1B2440);
 
@@ -131,9 +133,9 @@ inline constexpr int kChapterCount = 21;
 inline constexpr int kStageInfoCount = 20;
 
 // Blocks and obstacles. Rows and single blocks are placed this far (before the tall-screen third) plus
-// two column units ahead of the head: with the head 1.25 above the view's centre the row lands about
-// 2.5 units above the top edge of a 9:16 view, so it scrolls in with two seconds to steer.
-inline constexpr float kDistanceSnakeBarrier = 4.5f;
+// two column units ahead of the head: 7.6 units, just beyond the top edge of a 9:16 view with the head
+// a third of the way up, so a row scrolls in from the edge rather than appearing inside the view.
+inline constexpr float kDistanceSnakeBarrier = 4.8f;
 // A row block is 1.4 units square after the spawner's 0.4 size factor: four of them fill the 5.6-unit
 // view with hair-line gaps, so a full row must be broken through.
 inline constexpr float kBlockTemplateScale = 3.5f;
@@ -143,13 +145,18 @@ inline constexpr int kBlockSortingOrder = 5;
 inline constexpr float kBlockTextSize = 0.42f;
 inline constexpr float kBlockTextOutline = 0.05f;
 inline constexpr Color kBlockTextOutlineColor = Color::Hex(0x2A1E3A);
-// Blocks turn fully red from 50 on, the top of the last chapters' range.
+// The block template's colour scale; each chapter's blocks are refitted on spawn by BlockRedLife.
 inline constexpr int kMaxLifeForRed = 50;
 // Block lives per chapter: chapter c draws from min 2 + c to max 10 + 3c. The first chapter's 1..10
 // lets four starting parts break the weakest block of a row; the last chapter reaches 67.
 inline constexpr int kBoxLifeMinBase = 2;
 inline constexpr int kBoxLifeMaxBase = 10;
 inline constexpr int kBoxLifeMaxStep = 3;
+// A chapter's blocks turn fully red at the largest life it deals and yellow at half of it, so weak and
+// strong read apart at a glance in every chapter: 1 to 10 in the first run from green to red.
+inline constexpr int BlockRedLife(int chapter) {
+    return kBoxLifeMaxBase + kBoxLifeMaxStep * chapter;
+}
 // A barrier is a 1.2 x 0.45 slab after the 0.4 size factor: narrower than a column, so it can be
 // passed on either side.
 inline constexpr float kBarrierTemplateScale = 3.0f;
@@ -172,9 +179,10 @@ inline constexpr int kGoldFontSize = 50;
 // The lobby's readout at the top right; the point below it is where a castle build's coins go.
 inline constexpr Vector2 kLobbyGoldAnchor{0.8f, 0.95f};
 inline constexpr Vector2 kLobbyGoldBelowAnchor{0.8f, 0.84f};
-// In play and on the clear screen the readout sits in the HUD strip's right half, under the stage
-// number, at the same place on both layers, so clear coins land where the clear screen's counter is.
-inline constexpr Vector2 kPlayGoldAnchor{0.8f, 0.918f};
+// In play and on the clear screen the readout sits in the HUD band, between the next stage's number
+// and the score, at the same place on both layers, so clear coins land where the clear screen's
+// counter is.
+inline constexpr Vector2 kPlayGoldAnchor{0.66f, 0.97f};
 // The clear pop-up's tail picture, relative to the screen's centre once the pop-up is fully in: the
 // counted tail bursts into coins there and they fly to the counter, leaving the sum line in view.
 inline constexpr Vector2 kClearCoinStart{0.0f, 315.0f};

@@ -34,6 +34,7 @@
 #if TURREVANE_SCREENSHOTS
 #include "app/DebugOverlayView.h"
 #include "app/art/ArtRecipes.h"
+#include "app/art/ChapterThemes.h"
 #include "app/icons/IconRecipe.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/prefs/WindowPlacement.h"
@@ -59,6 +60,9 @@
 #include <vector>
 
 namespace {
+
+// When the process started, for the window's start-up time in the log.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
 
 constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
@@ -93,6 +97,8 @@ struct Options {
     std::string trace;
     std::string screenshot;
     // Empty finds the assets beside the program (../share/turrevane).
+    int shotWidth = kShotWidth;
+    int shotHeight = kShotHeight;
     std::string assets;
     bool overlay = false;
     // The parsed --script, when one was given.
@@ -111,7 +117,7 @@ void Usage(std::ostream& out = std::cerr) {
            "                 [--server URL] [--signin fail|cancel] [--ads MODE] [--lang CODE]\n"
            "                 [--lobby | --back | --reach-goal]\n"
            "                 [--frames N | --seconds T | --script FILE] [--trace FILE]\n"
-           "                 [--screenshot FILE.png] [--overlay] [--assets DIR]\n"
+           "                 [--screenshot FILE.png] [--shot-size WxH] [--overlay] [--assets DIR]\n"
            "                 [--economy-set KEY=VALUE ...]\n"
            "   or: turrevane --version | --help\n"
            "  --server URL   play against this game server (http:// or https://); without it the\n"
@@ -126,6 +132,7 @@ void Usage(std::ostream& out = std::cerr) {
            "  --reach-goal   a short course in god mode with six extra parts, so the unsteered\n"
            "                 run reaches the goal and its clear counts a tail into gold\n"
            "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
+           "  --shot-size WxH  the screenshot's size instead, e.g. 540x1170 for a 9:19.5 phone\n"
            "  --overlay      show the debug overlay (frame rate and times, objects, state,\n"
            "                 requests); headless it is drawn into the screenshot and printed\n"
            "  --assets DIR   the game's data folder (default: ../share/turrevane from the\n"
@@ -297,6 +304,14 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             std::cerr << "turrevane: this build draws no screenshots (no desktop backend)\n";
             return std::nullopt;
 #endif
+        } else if (arg == "--shot-size") {
+            const size_t x = value(v) ? v.find('x') : std::string_view::npos;
+            if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), o.shotWidth) ||
+                !ParseNumber(v.substr(x + 1), o.shotHeight) || o.shotWidth < 90 || o.shotHeight < 90 ||
+                o.shotWidth > 4096 || o.shotHeight > 4096) {
+                std::cerr << "turrevane: --shot-size takes WIDTHxHEIGHT in pixels, 90 to 4096 each\n";
+                return std::nullopt;
+            }
         } else if (arg == "--script") {
             if (!value(v) || v.empty()) {
                 std::cerr << "turrevane: --script takes a file, or - for standard input\n";
@@ -420,17 +435,18 @@ int EndRun(std::unique_ptr<tv::GameSession>& session, tv::AppRequest asked, char
     return exitCode;
 }
 
-// What a script cannot do without drawing: its shots, made at the size of --screenshot, with the
-// debug overlay on them while it shows.
-tv::ScriptHooks ScriptDrawing([[maybe_unused]] tv::Scene& scene, [[maybe_unused]] tv::DebugOverlay& overlay) {
+// What a script cannot do without drawing: its shots, made at the size of --screenshot (or
+// --shot-size), with the debug overlay on them while it shows.
+tv::ScriptHooks ScriptDrawing([[maybe_unused]] tv::Scene& scene, [[maybe_unused]] tv::DebugOverlay& overlay,
+                              [[maybe_unused]] int shotWidth, [[maybe_unused]] int shotHeight) {
     tv::ScriptHooks hooks;
 #if TURREVANE_SCREENSHOTS
     tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
-    hooks.shot = [&scene, &overlay](const std::string& file, std::string& error) {
+    hooks.shot = [&scene, &overlay, shotWidth, shotHeight](const std::string& file, std::string& error) {
         // The window keeps its own size; the shot is drawn at the size every shot has.
         const int width = tv::Screen::width();
         const int height = tv::Screen::height();
-        tv::sdl::OffscreenRenderer shot(kShotWidth, kShotHeight);
+        tv::sdl::OffscreenRenderer shot(shotWidth, shotHeight);
         bool ok = shot.ok();
         if (ok) {
             shot.Draw(scene);
@@ -465,6 +481,11 @@ int ScriptExit(const tv::ScriptRunner& script, int exitCode, std::string& report
 }
 
 #if TURREVANE_SCREENSHOTS
+// The letterbox bars wear a shade of the chapter's clear colour.
+tv::Color BarColourOfChapter(int chapter) {
+    return tv::art::Shade(tv::art::ChapterThemeOf(chapter).clear, 0.8f);
+}
+
 // The desktop game: a portrait window, the mouse as the finger, sound through the mixer.
 int RunWindowed(const Options& o, char** argv) {
     const std::string table = tv::LoadStageTableAsset(o.assets);
@@ -504,6 +525,7 @@ int RunWindowed(const Options& o, char** argv) {
         tv::Scene scene;
         tv::GameSceneDef def{table};
         def.connectToServer = true;
+        def.barColourOfChapter = BarColourOfChapter;
         tv::GameScene game = tv::BuildGameScene(scene, def);
 
         tv::DebugOverlay overlay;
@@ -512,7 +534,7 @@ int RunWindowed(const Options& o, char** argv) {
         }
         std::optional<tv::ScriptRunner> script;
         if (o.script) {
-            script.emplace(scene, *o.script, ScriptDrawing(scene, overlay));
+            script.emplace(scene, *o.script, ScriptDrawing(scene, overlay, o.shotWidth, o.shotHeight));
         }
         const std::filesystem::path placementFile = session->profile() / tv::kWindowPlacementFile;
         const tv::sdl::PixelImage icon = tv::sdl::Rasterize(
@@ -546,7 +568,13 @@ int RunWindowed(const Options& o, char** argv) {
         if (script) {
             window.beforeFrame = [&script, &scriptEnded] { scriptEnded = scriptEnded || !script->Step(); };
         }
-        window.shouldQuit = [&asked, &scriptEnded] {
+        window.shouldQuit = [&asked, &scriptEnded, shown = false]() mutable {
+            if (!shown) {
+                shown = true;
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - kProcessStart);
+                tv::Log::Info("Window: first frame shown " + std::to_string(ms.count()) + " ms after start");
+            }
             asked = tv::Services::app().request();
             return asked != tv::AppRequest::None || scriptEnded;
         };
@@ -603,11 +631,14 @@ int RunHeadless(const Options& o, char** argv) {
         }
         if (!o.screenshot.empty() || o.script) {
             // Lay the screen out at the shot's size from the first frame.
-            tv::Screen::SetResolution(kShotWidth, kShotHeight);
+            tv::Screen::SetResolution(o.shotWidth, o.shotHeight);
         }
         tv::Scene scene;
         tv::GameSceneDef def{table};
         def.connectToServer = true;
+#if TURREVANE_SCREENSHOTS
+        def.barColourOfChapter = BarColourOfChapter;
+#endif
         tv::GameScene game = tv::BuildGameScene(scene, def);
         trace.Attach();
         game.api->onRequest = [&trace](const tv::APIManager::RequestNote& note) { trace.Request(note); };
@@ -623,7 +654,7 @@ int RunHeadless(const Options& o, char** argv) {
         }
         std::optional<tv::ScriptRunner> script;
         if (o.script) {
-            script.emplace(scene, *o.script, ScriptDrawing(scene, overlay));
+            script.emplace(scene, *o.script, ScriptDrawing(scene, overlay, o.shotWidth, o.shotHeight));
         }
         const long budget =
             o.frames ? *o.frames
@@ -651,6 +682,7 @@ int RunHeadless(const Options& o, char** argv) {
                 }
             }
             runner.RunFrames(1);
+            trace.Frame(game);
             if (overlay.visible()) {
                 overlay.Sample(scene, runner.frameTime());
             }
@@ -689,7 +721,7 @@ int RunHeadless(const Options& o, char** argv) {
 #if TURREVANE_SCREENSHOTS
         if (!o.screenshot.empty()) {
             tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
-            tv::sdl::OffscreenRenderer shot(kShotWidth, kShotHeight);
+            tv::sdl::OffscreenRenderer shot(o.shotWidth, o.shotHeight);
             bool saved = false;
             if (shot.ok()) {
                 const auto drawFrom = std::chrono::steady_clock::now();

@@ -470,6 +470,10 @@ Coroutine GameController::MoveScoreText(Ref<Text> text, bool destroy, int index)
         Vector3 p = t->transform().localPosition();
         t->transform().SetLocalPosition({p.x, p.y + 3.0f, p.z});
         clock += Time::deltaTime();
+        // A text that goes away fades over the second half of its time instead of vanishing.
+        if (destroy && ScoreTime > 0.0f) {
+            t->color.a = std::clamp(2.0f * (1.0f - clock / ScoreTime), 0.0f, 1.0f);
+        }
         if (clock >= ScoreTime) {
             if (destroy) {
                 Destroy(t->gameObject());

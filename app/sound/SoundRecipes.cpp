@@ -4,7 +4,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 
+#include <algorithm>
 #include <array>
+#include <stop_token>
+#include <thread>
 
 namespace tv::sound {
 
@@ -364,13 +367,46 @@ void BuildSoundObjects(GameObject& soundManager, const AudioClipRegistry& regist
 }
 
 void RegisterSoundClips(AudioClipRegistry& registry, bool withSamples) {
-    for (const SoundRecipe& r : SoundRecipes()) {
+    std::vector<std::shared_ptr<const AudioClip>> made;
+    for (SoundRecipe& r : SoundRecipes()) {
         if (withSamples) {
-            registry.Register(AudioClip::FromSamples(r.name, kSampleRate, 1, Synthesize(r, kSampleRate)));
+            const float length = static_cast<float>(static_cast<size_t>(std::max(r.length, 0.01f) *
+                                                                        static_cast<float>(kSampleRate))) /
+                                 static_cast<float>(kSampleRate);
+            std::string name = r.name;
+            auto clip = AudioClip::Deferred(std::move(name), kSampleRate, 1, length, [recipe = std::move(r)] {
+                return Synthesize(recipe, kSampleRate);
+            });
+            made.push_back(clip);
+            registry.Register(std::move(clip));
         } else {
             registry.Register(AudioClip::Silent(r.name, r.length));
         }
     }
+    if (!made.empty()) {
+        WarmUpInBackground(std::move(made));
+    }
+}
+
+void WarmUpInBackground(std::vector<std::shared_ptr<const AudioClip>> clips) {
+    // The lobby tune plays first and the effects are short: those come before the stage tunes.
+    std::stable_partition(clips.begin(), clips.end(), [](const auto& c) {
+        return c->name == "LobbyBgm" || c->name.rfind("Theme", 0) != 0;
+    });
+    // One worker for the process, stopped and joined when the program ends.
+    static std::jthread worker;
+    if (worker.joinable()) {
+        worker.request_stop();
+        worker.join();
+    }
+    worker = std::jthread([clips = std::move(clips)](std::stop_token stop) {
+        for (const auto& clip : clips) {
+            if (stop.stop_requested()) {
+                return;
+            }
+            clip->Samples();
+        }
+    });
 }
 
 } // namespace tv::sound

@@ -29,7 +29,13 @@ inline constexpr float kEffectVolume = 0.9f;
 void BuildSoundObjects(GameObject& soundManager, const AudioClipRegistry& registry);
 
 // Fills the registry with one clip per recipe. With samples false the clips carry only their length,
-// which is all a null mixer needs and costs nothing at start-up.
+// which is all a null mixer needs and costs nothing at start-up. With samples the clips are deferred:
+// a worker thread renders them one after another while the game starts, and a clip played before
+// the worker reached it is rendered on the spot.
 void RegisterSoundClips(AudioClipRegistry& registry, bool withSamples);
+
+// Renders the deferred clips on a worker thread, the lobby tune and the effects first. A later call
+// stops and replaces the earlier worker.
+void WarmUpInBackground(std::vector<std::shared_ptr<const AudioClip>> clips);
 
 } // namespace tv::sound

@@ -1,13 +1,17 @@
 // Time to draw one frame of a stage in play at 540 x 960 through SDL's software renderer, the path
-// screenshots take. Reports the median and the 99th percentile of single frames.
+// screenshots take, on a course drawn from a fixed seed. The snake is kept alive, so every frame is
+// one of play with its hits, bursts, squashes and shakes. Reports the median and the 99th percentile
+// of single frames.
 #include "app/GameScene.h"
 #include "app/OfflineLink.h"
 #include "app/art/ArtRecipes.h"
 #include "flow/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/random/Random.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/ui/UISystem.h"
+#include "snake/SnakeMovement.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -24,13 +28,28 @@ struct PlayingStage {
     tv::HeadlessRunner runner{scene, 1.0f / 60.0f};
 
     explicit PlayingStage(int stage) {
+        // A fixed seed: every run draws the same course, so runs compare.
+        tv::Random::InitState(1);
         game = tv::BuildGameScene(scene, {tv::LoadStageTableAsset(TURREVANE_ASSETS_DIR)});
         tv::OfflineAccount account;
         account.stage = stage;
         tv::StartOffline(game, account);
         runner.RunUntil([this] { return runner.IsButtonInteractive("PlayButton"); }, 5.0);
         runner.PressButton("PlayButton");
-        runner.RunFor(6.0);
+        for (int frame = 0; frame < 360; ++frame) {
+            Step();
+        }
+    }
+
+    // One frame of play. Nobody steers, so the snake is fed as it loses parts: it keeps climbing into
+    // blocks, and the frames show play with its hits, bursts and shakes rather than the game-over layer.
+    void Step() {
+        for (int fed = 0; fed < 2 && tv::GameController::gameState == tv::GameState::GAME &&
+                          game.snake->BodyParts.size() < 6;
+             ++fed) {
+            game.snake->AddBodyPart();
+        }
+        runner.RunFrames(1);
     }
 };
 
@@ -51,12 +70,19 @@ void BM_RenderFrameInPlay(benchmark::State& state) {
     tv::sdl::OffscreenRenderer offscreen(540, 960);
     // The first frames rasterise sprites and text; the steady cost is what a frame costs in play.
     for (int i = 0; i < 30; ++i) {
-        play.runner.RunFrames(1);
+        play.Step();
         offscreen.Draw(play.scene);
     }
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
+        // Nobody steers, so the snake is fed as it loses parts: it keeps climbing into blocks, and the
+        // frames show play with its hits, bursts and shakes rather than the game-over layer.
+        for (int fed = 0; fed < 2 && tv::GameController::gameState == tv::GameState::GAME &&
+                          play.game.snake->BodyParts.size() < 6;
+             ++fed) {
+            play.game.snake->AddBodyPart();
+        }
         play.runner.RunFrames(1);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();

@@ -1,10 +1,10 @@
 #include "platform/core/Scene.h"
 
+#include "platform/core/Log.h"
+
 #include <algorithm>
 #include <cassert>
 #include <chrono>
-
-#include "platform/core/Log.h"
 
 namespace tv {
 
@@ -64,7 +64,9 @@ Scene::~Scene() {
     }
 }
 
-Scene* Scene::Current() { return gCurrent; }
+Scene* Scene::Current() {
+    return gCurrent;
+}
 
 // ---- objects ----
 
@@ -147,7 +149,8 @@ GameObject* Scene::CloneUnder(const GameObject& source, Transform* parent) {
     return copy;
 }
 
-GameObject* Scene::Instantiate(const GameObject& source, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject* Scene::Instantiate(const GameObject& source, Vector3 position, Quaternion rotation,
+                               Transform* parent) {
     GameObject* copy = CloneUnder(source, parent);
     copy->transform_.SetPosition(position);
     copy->transform_.SetRotation(rotation);
@@ -316,7 +319,8 @@ GameObject* Scene::Find(std::string_view name) const {
 GameObject* Scene::FindWithTag(std::string_view tag) const {
     GameObject* result = nullptr;
     for (GameObject* root : roots_) {
-        if (VisitActive(root, [&](GameObject* o) { return o->CompareTag(tag) ? (result = o, true) : false; })) {
+        if (VisitActive(root,
+                        [&](GameObject* o) { return o->CompareTag(tag) ? (result = o, true) : false; })) {
             break;
         }
     }
@@ -443,8 +447,12 @@ void Scene::BroadcastApplication(bool pause, bool value) {
     }
 }
 
-void Scene::SetApplicationPaused(bool paused) { BroadcastApplication(true, paused); }
-void Scene::SetApplicationFocus(bool focused) { BroadcastApplication(false, focused); }
+void Scene::SetApplicationPaused(bool paused) {
+    BroadcastApplication(true, paused);
+}
+void Scene::SetApplicationFocus(bool focused) {
+    BroadcastApplication(false, focused);
+}
 
 // ---- sequences ----
 
@@ -579,10 +587,13 @@ void Scene::StopSequencesOf(Behaviour* owner) {
     }
 }
 
-bool Scene::IsRunning(CoroutineRef sequence) const { return sequence && SequenceAlive(sequence.id); }
+bool Scene::IsRunning(CoroutineRef sequence) const {
+    return sequence && SequenceAlive(sequence.id);
+}
 
 size_t Scene::runningSequenceCount() const {
-    return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(), [](const Sequence& s) { return !s.done; }));
+    return static_cast<size_t>(
+        std::count_if(sequences_.begin(), sequences_.end(), [](const Sequence& s) { return !s.done; }));
 }
 
 // ---- timed calls ----
@@ -659,6 +670,11 @@ void Scene::SetProfiling(bool on) {
     }
 }
 
+float Scene::fixedStepFraction() const {
+    const double step = clock_.fixedDeltaTime;
+    return step > 0.0 ? static_cast<float>(std::clamp(fixedAccumulator_ / step, 0.0, 1.0)) : 1.0f;
+}
+
 void Scene::Tick(float realDelta) {
     using Steady = std::chrono::steady_clock;
     const bool profiled = profiling_;
@@ -674,9 +690,10 @@ void Scene::Tick(float realDelta) {
     clock_.frameDeltaTime = scaled;
     clock_.deltaTime = scaled;
     clock_.time += scaled;
-    clock_.smoothDeltaTime = clock_.frameCount == 1
-                                 ? scaled
-                                 : clock_.smoothDeltaTime + (scaled - clock_.smoothDeltaTime) * def_.smoothingWeight;
+    clock_.smoothDeltaTime =
+        clock_.frameCount == 1
+            ? scaled
+            : clock_.smoothDeltaTime + (scaled - clock_.smoothDeltaTime) * def_.smoothingWeight;
 
     input_.Sample();
     for (size_t i = 0; i < systems_.size(); ++i) {

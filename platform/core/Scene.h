@@ -1,6 +1,12 @@
 // The scene: owns every object, runs the frame in a fixed order, and keeps time, timed calls and sequences.
 #pragma once
 
+#include "platform/core/Behaviour.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/Object.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,12 +14,6 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "platform/core/Behaviour.h"
-#include "platform/core/Coroutine.h"
-#include "platform/core/Object.h"
-#include "platform/core/Time.h"
-#include "platform/input/Input.h"
 
 namespace tv {
 
@@ -53,6 +53,10 @@ public:
 
     // The scene the static helpers (Instantiate, Destroy, Find, Time) act on: the newest one alive.
     static Scene* Current();
+
+    // How far the time not yet stepped reaches into the next fixed step, 0 to 1: drawing places bodies
+    // this far between their poses before and after the last step, so motion is smooth at any refresh.
+    float fixedStepFraction() const;
 
     // A new active object, at the root or under parent.
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);

@@ -336,6 +336,10 @@ void PhysicsWorld::OnFixedStep(float dt) {
         }
     }
 
+    for (Rigidbody2D* rb : bodies_) {
+        const b2Vec2& p = rb->body_->GetPosition();
+        rb->stepFrom_ = rb->stepTo_ = {p.x, p.y};
+    }
     begins_.clear();
     stepping_ = true;
     world_.Step(dt, kVelocityIterations, kPositionIterations);
@@ -363,6 +367,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
             body->SetLinearVelocity(v);
         }
         WriteBack(*rb);
+        rb->stepTo_ = {body->GetPosition().x, body->GetPosition().y};
     }
 
     GatherPairs();

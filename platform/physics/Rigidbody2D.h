@@ -88,6 +88,10 @@ public:
     // The simulation's body, or null before the first step after going live.
     b2Body* body() const { return body_; }
 
+    // Where the body is drawn between fixed steps, relative to its position now: its pose before the
+    // last step blended towards the pose after it by the scene's step fraction (0 just after a step).
+    Vector2 DrawOffset(float stepFraction) const { return (stepFrom_ - stepTo_) * (1.0f - stepFraction); }
+
 private:
     friend class PhysicsWorld;
 
@@ -119,6 +123,8 @@ private:
     // The transform version and body place at the last sync, so code moves can be told apart.
     uint64_t syncedVersion_ = 0;
     Vector2 syncedPosition_;
+    Vector2 stepFrom_;
+    Vector2 stepTo_;
     float syncedAngle_ = 0.0f; // radians
     Vector2 frozenPosition_;
     int liveIndex_ = -1;

@@ -11,7 +11,7 @@ namespace tv {
 Camera::Camera(const Camera& other)
     : Component(other), orthographic(other.orthographic), orthographicSize(other.orthographicSize),
       fieldOfView(other.fieldOfView), rect(other.rect), backgroundColor(other.backgroundColor),
-      depth(other.depth) {}
+      depth(other.depth), drawOffset(other.drawOffset), barColor(other.barColor) {}
 
 Camera* Camera::main() {
     Scene* scene = Scene::Current();

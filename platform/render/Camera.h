@@ -30,6 +30,12 @@ public:
     Color backgroundColor = Color::Black();
     // Cameras draw in ascending depth.
     float depth = 0.0f;
+    // Moves the picture by this many world units when it is drawn (a shake); the camera's position, and
+    // everything measured against it, stays where it is.
+    Vector2 drawOffset{};
+    // Paints the screen outside this camera's rectangle (the letterbox bars) when opaque; otherwise the
+    // renderer's own bar colour is used.
+    Color barColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
 
     // The main camera of the current scene: the first live one tagged "MainCamera", else the first live
     // camera, else none.

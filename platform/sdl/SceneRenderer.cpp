@@ -1,6 +1,7 @@
 #include "platform/sdl/SceneRenderer.h"
 
 #include "platform/core/Log.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderWorld.h"
@@ -34,6 +35,27 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 bool Overlaps(const Rect& a, const Rect& b) {
     return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+// A recipe that is one plain rectangle over its whole picture (a dim, a white strip), and its colour:
+// such a sprite is drawn as a filled rectangle, which costs far less than stretching a texture.
+bool SolidColour(const SpriteRecipe& recipe, Color& out) {
+    if (recipe.shapes.size() != 1 || recipe.sliced()) {
+        return false;
+    }
+    const Shape& s = recipe.shapes.front();
+    if (s.kind != ShapeKind::RoundRect || s.corner > 0.0f || s.rotation != 0.0f || s.gradient ||
+        s.outline > 0.0f) {
+        return false;
+    }
+    const bool covers = s.centre.x - s.size.x * 0.5f <= -1.0f && s.centre.y - s.size.y * 0.5f <= -1.0f &&
+                        s.centre.x + s.size.x * 0.5f >= static_cast<float>(recipe.width) + 1.0f &&
+                        s.centre.y + s.size.y * 0.5f >= static_cast<float>(recipe.height) + 1.0f;
+    if (!covers) {
+        return false;
+    }
+    out = s.fill;
+    return true;
 }
 
 } // namespace
@@ -79,9 +101,20 @@ void SceneRenderer::PopClip() {
 }
 
 void SceneRenderer::FillRect(const Rect& rect, Color color) {
-    SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+    const Uint8 alpha = Byte(color.a);
+    if (alpha == 0) {
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), alpha);
+    // An opaque fill replaces what is under it: blending it would only cost time.
+    if (alpha == 255) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    }
     const SDL_FRect r = ToSdl(rect);
     SDL_RenderFillRectF(renderer_, &r);
+    if (alpha == 255) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
 }
 
 void SceneRenderer::DrawSprite(std::string_view sprite, Vector2 centre, Vector2 size, float degrees,
@@ -89,22 +122,34 @@ void SceneRenderer::DrawSprite(std::string_view sprite, Vector2 centre, Vector2 
     if (color.a <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) {
         return;
     }
-    CachedSprite cached = textures_->Get(sprite, 1.0f);
-    if (!cached.recipe) {
-        return;
-    }
-    const float drawScale = std::max(size.x / cached.recipe->width, size.y / cached.recipe->height);
-    if (drawScale > cached.scale * 1.01f || drawScale < cached.scale * 0.49f) {
-        cached = textures_->Get(sprite, drawScale);
-    }
+    // A picture at the drawn size copies without scaling; otherwise the nearest sharper level.
+    CachedSprite cached = textures_->GetExact(sprite, static_cast<int>(std::lround(size.x)),
+                                              static_cast<int>(std::lround(size.y)), color);
     if (!cached.texture) {
-        return;
+        const SpriteRecipe* recipe = textures_->Recipe(sprite);
+        if (!recipe) {
+            return;
+        }
+        cached = textures_->Get(sprite, std::max(size.x / recipe->width, size.y / recipe->height));
+        if (!cached.texture) {
+            return;
+        }
+    } else {
+        size = {static_cast<float>(cached.width), static_cast<float>(cached.height)};
     }
-    Tint(cached.texture, color);
-    const SDL_FRect dst{centre.x - size.x * 0.5f, static_cast<float>(height_) - centre.y - size.y * 0.5f,
-                        size.x, size.y};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (degrees == 0.0f && flip == 0) {
+    const bool straight = degrees == 0.0f && flip == 0;
+    Tint(cached.texture, cached.tinted ? Color(1.0f, 1.0f, 1.0f, color.a) : color);
+    // An opaque picture drawn square to the screen needs no blending, which is most of a copy's cost.
+    SDL_SetTextureBlendMode(cached.texture, cached.opaque && straight && color.a >= 1.0f
+                                                ? SDL_BLENDMODE_NONE
+                                                : SDL_BLENDMODE_BLEND);
+    SDL_FRect dst{centre.x - size.x * 0.5f, static_cast<float>(height_) - centre.y - size.y * 0.5f, size.x,
+                  size.y};
+    if (straight) {
+        // Whole pixels keep an unscaled copy unscaled.
+        dst.x = std::round(dst.x);
+        dst.y = std::round(dst.y);
         SDL_RenderCopyF(renderer_, cached.texture, nullptr, &dst);
     } else {
         SDL_RenderCopyExF(renderer_, cached.texture, nullptr, &dst, -degrees, nullptr,
@@ -117,22 +162,39 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
     if (color.a <= 0.0f || rect.width <= 0.0f || rect.height <= 0.0f || fillAmount <= 0.0f) {
         return;
     }
-    CachedSprite cached = textures_->Get(sprite, 1.0f);
-    if (!cached.recipe) {
+    const SpriteRecipe* found = textures_->Recipe(sprite);
+    if (!found) {
         return;
     }
-    const SpriteRecipe& recipe = *cached.recipe;
+    const SpriteRecipe& recipe = *found;
     const bool sliced = recipe.sliced();
-    // Sliced art is drawn at border scale; the rest at the scale the rectangle asks for.
-    const float drawScale =
-        sliced ? borderScale : std::max(rect.width / recipe.width, rect.height / recipe.height);
-    if (drawScale > cached.scale * 1.01f || drawScale < cached.scale * 0.49f) {
-        cached = textures_->Get(sprite, drawScale);
+    if (Color solid; fillAmount >= 1.0f && SolidColour(recipe, solid)) {
+        FillRect(rect, {solid.r * color.r, solid.g * color.g, solid.b * color.b, solid.a * color.a});
+        return;
+    }
+    SDL_FRect dst = ToSdl(rect);
+    // Sliced art is drawn at border scale; the rest at the rectangle's size when a picture of that
+    // size exists, else at the level its scale asks for.
+    CachedSprite cached;
+    if (!sliced) {
+        cached = textures_->GetExact(sprite, static_cast<int>(std::lround(dst.w)),
+                                     static_cast<int>(std::lround(dst.h)), color);
+        if (cached.texture) {
+            dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(cached.width),
+                   static_cast<float>(cached.height)};
+        }
+    }
+    if (!cached.texture) {
+        cached = textures_->Get(
+            sprite, sliced ? borderScale : std::max(rect.width / recipe.width, rect.height / recipe.height));
     }
     if (!cached.texture) {
         return;
     }
-    Tint(cached.texture, color);
+    Tint(cached.texture, cached.tinted ? Color(1.0f, 1.0f, 1.0f, color.a) : color);
+    SDL_SetTextureBlendMode(cached.texture, !sliced && cached.opaque && color.a >= 1.0f
+                                                ? SDL_BLENDMODE_NONE
+                                                : SDL_BLENDMODE_BLEND);
     const bool cropped = fillAmount < 1.0f;
     if (cropped) {
         Rect visible = rect;
@@ -144,7 +206,6 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
         PushClip(visible);
     }
     if (!sliced) {
-        const SDL_FRect dst = ToSdl(rect);
         SDL_RenderCopyF(renderer_, cached.texture, nullptr, &dst);
     } else {
         // Borders in texture pixels and in screen pixels, shrunk together when the rectangle is too small.
@@ -163,7 +224,7 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
         const float th = recipe.height * ts;
         const float sx[4] = {0, recipe.slice[0] * ts, tw - recipe.slice[2] * ts, tw};
         const float sy[4] = {0, recipe.slice[3] * ts, th - recipe.slice[1] * ts, th};
-        const SDL_FRect d = ToSdl(rect);
+        const SDL_FRect d = dst;
         // Edges on whole pixels, so the nine pieces of a scaled panel (a pop-up popping in) meet
         // without seams.
         const float dx[4] = {std::round(d.x), std::round(d.x + left), std::round(d.x + d.w - right),
@@ -182,8 +243,8 @@ void SceneRenderer::DrawSpriteRect(std::string_view sprite, const Rect& rect, Co
                 if (src.w <= 0 || src.h <= 0) {
                     continue;
                 }
-                const SDL_FRect dst{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
-                SDL_RenderCopyF(renderer_, cached.texture, &src, &dst);
+                const SDL_FRect part{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+                SDL_RenderCopyF(renderer_, cached.texture, &src, &part);
             }
         }
     }
@@ -234,13 +295,19 @@ void SceneRenderer::Draw(Scene& scene) {
     }
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    const Color bar = def_.barColor;
+    Color bar = def_.barColor;
+    if (RenderWorld* world = scene.FindSystem<RenderWorld>()) {
+        if (Camera* main = world->mainCamera(); main && main->barColor.a > 0.0f) {
+            bar = main->barColor;
+        }
+    }
     SDL_SetRenderDrawColor(renderer_, Byte(bar.r), Byte(bar.g), Byte(bar.b), 255);
     SDL_RenderClear(renderer_);
     DrawWorld(scene);
     DrawCanvas(scene);
     SDL_RenderSetClipRect(renderer_, nullptr);
     text_->EndFrame();
+    textures_->EndFrame();
 }
 
 void SceneRenderer::DrawWorld(Scene& scene) {
@@ -261,8 +328,20 @@ void SceneRenderer::DrawWorld(Scene& scene) {
                  {camera->backgroundColor.r, camera->backgroundColor.g, camera->backgroundColor.b, 1.0f});
         PushClip(view);
         const Vector3 camPos = camera->transform().position();
+        // A shake moves the whole picture: everything is drawn as from a camera moved by the offset.
+        const Vector3 shake{camera->drawOffset.x, camera->drawOffset.y, 0.0f};
+        const float fraction = scene.fixedStepFraction();
         for (Renderer* r : renderers) {
-            const Vector3 pos = r->transform().position();
+            Vector3 pos = r->transform().position() - shake;
+            // A body (or a picture on one) is drawn between its poses around the last fixed step.
+            const Rigidbody2D* body = r->gameObject()->GetComponent<Rigidbody2D>();
+            if (!body && r->transform().parent()) {
+                body = r->transform().parent()->gameObject()->GetComponent<Rigidbody2D>();
+            }
+            if (body) {
+                const Vector2 between = body->DrawOffset(fraction);
+                pos += Vector3{between.x, between.y, 0.0f};
+            }
             const Vector3 screen = camera->WorldToScreenPoint(pos);
             float ppu = 0.0f;
             if (camera->orthographic) {
@@ -298,7 +377,7 @@ void SceneRenderer::DrawWorld(Scene& scene) {
                 ++stats_.texts;
             } else if (auto* emitter = dynamic_cast<ParticleEmitter*>(r)) {
                 for (const Particle& p : emitter->particles()) {
-                    const Vector3 at = camera->WorldToScreenPoint(p.position);
+                    const Vector3 at = camera->WorldToScreenPoint(p.position - shake);
                     const float s = p.size * ppu;
                     DrawSprite(def_.particleSprite, at.xy(), {s, s}, 0.0f, p.color);
                     ++stats_.particles;

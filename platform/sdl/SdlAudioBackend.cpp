@@ -21,7 +21,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 
 std::vector<uint8_t> EncodeWav(const AudioClip& clip) {
     std::vector<uint8_t> out;
-    const uint32_t dataBytes = static_cast<uint32_t>(clip.samples.size() * 2);
+    const std::vector<int16_t>& samples = clip.Samples();
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
     const uint16_t channels = static_cast<uint16_t>(std::max(clip.channels, 1));
     const uint32_t rate = static_cast<uint32_t>(std::max(clip.sampleRate, 1));
     out.reserve(44 + dataBytes);
@@ -43,7 +44,7 @@ std::vector<uint8_t> EncodeWav(const AudioClip& clip) {
         out.push_back(static_cast<uint8_t>(c));
     }
     Put32(out, dataBytes);
-    for (int16_t s : clip.samples) {
+    for (int16_t s : samples) {
         Put16(out, static_cast<uint16_t>(s));
     }
     return out;
@@ -111,9 +112,35 @@ void SdlAudioBackend::Apply(const Voice& v) {
     }
 }
 
+int SdlAudioBackend::VoicesOf(const AudioClip& clip) const {
+    int n = 0;
+    for (const auto& [id, v] : voices_) {
+        n += v.clip.get() == &clip && IsPlaying(id) ? 1 : 0;
+    }
+    return n;
+}
+
+void SdlAudioBackend::MakeRoomFor(const AudioClip& clip) {
+    while (VoicesOf(clip) >= kVoicesPerClip) {
+        VoiceId oldest = 0;
+        for (const auto& [id, v] : voices_) {
+            if (v.clip.get() == &clip && IsPlaying(id) && (oldest == 0 || id < oldest)) {
+                oldest = id;
+            }
+        }
+        if (oldest == 0) {
+            return;
+        }
+        Stop(oldest);
+    }
+}
+
 VoiceId SdlAudioBackend::Play(const VoiceRequest& request) {
     if (!request.clip) {
         return 0;
+    }
+    if (!request.loop) {
+        MakeRoomFor(*request.clip);
     }
     Voice v;
     v.clip = request.clip;
@@ -122,7 +149,7 @@ VoiceId SdlAudioBackend::Play(const VoiceRequest& request) {
     v.loop = request.loop;
     v.startedMs = SDL_GetTicks64();
     const VoiceId id = next_++;
-    if (open_ && !request.clip->samples.empty() && request.clip->sampleRate > 0) {
+    if (open_ && request.clip->HasSamples()) {
         if (Mix_Chunk* chunk = ChunkFor(request.clip)) {
             const int channel = Mix_PlayChannel(-1, chunk, request.loop ? -1 : 0);
             if (channel >= 0 && channel < channels_) {

@@ -13,7 +13,9 @@ namespace tv::sdl {
 
 // Plays clips through SDL_mixer. Each clip becomes a chunk the first time it plays; a clip without
 // samples plays silently but keeps time like any other. Voices map to mixer channels; a channel that
-// is taken over by a newer voice ends the older one.
+// is taken over by a newer voice ends the older one. A clip plays at most kVoicesPerClip times at
+// once: a further one-shot ends the oldest, so hits that come many to a second stay one sound rather
+// than piling up into a loud burst.
 class SdlAudioBackend final : public AudioBackend {
 public:
     // Opens the audio device; check ok() before installing it.
@@ -23,6 +25,9 @@ public:
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
     bool ok() const { return open_; }
+    static constexpr int kVoicesPerClip = 3;
+    // Voices of the clip that are playing now.
+    int VoicesOf(const AudioClip& clip) const;
 
     VoiceId Play(const VoiceRequest& request) override;
     void Stop(VoiceId voice) override;
@@ -45,6 +50,8 @@ private:
         bool loop = false;
         bool silent = false; // a clip without samples: timed, not heard
     };
+    // Ends the oldest voices of the clip until fewer than kVoicesPerClip play.
+    void MakeRoomFor(const AudioClip& clip);
     Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
     const Voice* Live(VoiceId voice) const;
     void Apply(const Voice& v);

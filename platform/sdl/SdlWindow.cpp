@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace tv::sdl {
@@ -45,6 +46,10 @@ bool IsFullscreenToggle(SDL_Keycode key, Uint16 mods) {
 
 int RunWindow(Scene& scene, const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // When drawing falls back to SDL's software renderer, its frames go to the window as they are
+    // rather than through a GL texture: on a machine without a GPU that GL is itself software and
+    // cost a quarter of each frame. The accelerated renderer does not use this framebuffer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("Window: SDL video not started: ") + SDL_GetError());
@@ -154,6 +159,7 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
         const double capPeriod = options.frameCap > 0 ? 1.0 / options.frameCap : 0.0;
         Uint64 last = SDL_GetPerformanceCounter();
         const Uint64 startedAt = last;
+        long framesShown = 0;
         bool running = true;
         bool minimised = false;
         bool focused = true;
@@ -239,6 +245,7 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
             // The scene's fixed steps run from its own accumulator, so physics keeps its step
             // whatever the refresh rate; a long stall is clamped by the scene's maximum frame time.
             scene.Tick(static_cast<float>(delta));
+            ++framesShown;
             if (options.drawOverlay) {
                 options.drawOverlay(draw, delta);
             }
@@ -264,6 +271,14 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
             }
         }
         scene.SetRenderHook({});
+        const double ran = static_cast<double>(SDL_GetPerformanceCounter() - startedAt) /
+                           static_cast<double>(frequency);
+        if (ran > 0.0) {
+            char line[96];
+            std::snprintf(line, sizeof line, "Window: %ld frames in %.1f s, %.1f frames per second", framesShown,
+                          ran, static_cast<double>(framesShown) / ran);
+            Log::Info(line);
+        }
     }
     if (options.onPlacement) {
         noteWindowed();

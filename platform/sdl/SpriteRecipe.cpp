@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace tv::sdl {
 
@@ -263,44 +264,70 @@ PixelImage Rasterize(const SpriteRecipe& recipe, float scale) {
     std::vector<Premul> buffer(static_cast<size_t>(image.width) * image.height, Premul{0, 0, 0, 0});
     const float inv = 1.0f / scale;
 
-    for (const Shape& s : recipe.shapes) {
-        float bx0, by0, bx1, by1;
-        Bounds(s, bx0, by0, bx1, by1);
-        const int px0 = std::max(0, static_cast<int>(std::floor(bx0 * scale)));
-        const int py0 = std::max(0, static_cast<int>(std::floor(by0 * scale)));
-        const int px1 = std::min(image.width - 1, static_cast<int>(std::ceil(bx1 * scale)));
-        const int py1 = std::min(image.height - 1, static_cast<int>(std::ceil(by1 * scale)));
-        const float rad = -s.rotation * kDeg2Rad;
-        const float cr = std::cos(rad);
-        const float sr = std::sin(rad);
-        // Gradient span: the shape's own height.
-        const float gy0 = by0 + s.outline + 2.0f;
-        const float gy1 = by1 - s.outline - 2.0f;
-        for (int py = py0; py <= py1; ++py) {
-            for (int px = px0; px <= px1; ++px) {
-                // Sample at the pixel centre, in recipe pixels.
-                Vector2 abs{(px + 0.5f) * inv, (py + 0.5f) * inv};
-                Vector2 local = abs - s.centre;
-                if (s.rotation != 0.0f) {
-                    local = {local.x * cr - local.y * sr, local.x * sr + local.y * cr};
-                    abs = s.centre + local;
-                }
-                // Distances in output pixels so edges stay one pixel soft at any scale.
-                const float d = Distance(s, local, abs) * scale;
-                Premul& dst = buffer[static_cast<size_t>(py) * image.width + px];
-                if (s.outline > 0.0f) {
-                    const float outer = std::clamp(0.5f - (d - s.outline * scale), 0.0f, 1.0f);
-                    Blend(dst, s.outlineColor, outer);
-                }
-                const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-                if (cover > 0.0f) {
-                    Color c = s.fill;
-                    if (s.gradient && gy1 > gy0) {
-                        c = Mix(s.fill, s.fillBottom, std::clamp((abs.y - gy0) / (gy1 - gy0), 0.0f, 1.0f));
+    // Rows [rowBegin, rowEnd) with every shape in order; bands of rows are independent.
+    auto paintRows = [&](int rowBegin, int rowEnd) {
+        for (const Shape& s : recipe.shapes) {
+            float bx0, by0, bx1, by1;
+            Bounds(s, bx0, by0, bx1, by1);
+            const int px0 = std::max(0, static_cast<int>(std::floor(bx0 * scale)));
+            const int py0 = std::max(rowBegin, static_cast<int>(std::floor(by0 * scale)));
+            const int px1 = std::min(image.width - 1, static_cast<int>(std::ceil(bx1 * scale)));
+            const int py1 = std::min(rowEnd - 1, static_cast<int>(std::ceil(by1 * scale)));
+            const float rad = -s.rotation * kDeg2Rad;
+            const float cr = std::cos(rad);
+            const float sr = std::sin(rad);
+            // Gradient span: the shape's own height.
+            const float gy0 = by0 + s.outline + 2.0f;
+            const float gy1 = by1 - s.outline - 2.0f;
+            for (int py = py0; py <= py1; ++py) {
+                for (int px = px0; px <= px1; ++px) {
+                    // Sample at the pixel centre, in recipe pixels.
+                    Vector2 abs{(px + 0.5f) * inv, (py + 0.5f) * inv};
+                    Vector2 local = abs - s.centre;
+                    if (s.rotation != 0.0f) {
+                        local = {local.x * cr - local.y * sr, local.x * sr + local.y * cr};
+                        abs = s.centre + local;
                     }
-                    Blend(dst, c, cover);
+                    // Distances in output pixels so edges stay one pixel soft at any scale.
+                    const float d = Distance(s, local, abs) * scale;
+                    Premul& dst = buffer[static_cast<size_t>(py) * image.width + px];
+                    if (s.outline > 0.0f) {
+                        const float outer = std::clamp(0.5f - (d - s.outline * scale), 0.0f, 1.0f);
+                        Blend(dst, s.outlineColor, outer);
+                    }
+                    const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+                    if (cover > 0.0f) {
+                        Color c = s.fill;
+                        if (s.gradient && gy1 > gy0) {
+                            c = Mix(s.fill, s.fillBottom,
+                                    std::clamp((abs.y - gy0) / (gy1 - gy0), 0.0f, 1.0f));
+                        }
+                        Blend(dst, c, cover);
+                    }
                 }
             }
+        }
+    };
+    // Large pictures (backgrounds, full-screen panels) are painted in bands on several threads, so
+    // the first frame of a big window does not wait on one core.
+    constexpr int kPixelsPerBand = 128 * 128;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int bands = std::clamp(image.width * image.height / kPixelsPerBand, 1, std::min(cores, 8));
+    if (bands <= 1) {
+        paintRows(0, image.height);
+    } else {
+        std::vector<std::thread> workers;
+        const int rowsPerBand = (image.height + bands - 1) / bands;
+        for (int b = 1; b < bands; ++b) {
+            const int begin = b * rowsPerBand;
+            const int end = std::min(image.height, begin + rowsPerBand);
+            if (begin < end) {
+                workers.emplace_back(paintRows, begin, end);
+            }
+        }
+        paintRows(0, std::min(image.height, rowsPerBand));
+        for (std::thread& w : workers) {
+            w.join();
         }
     }
 

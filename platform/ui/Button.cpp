@@ -4,6 +4,9 @@ namespace tv {
 
 void Button::Press() {
     if (IsInteractable()) {
+        if (onAnyPress) {
+            onAnyPress();
+        }
         onClick.Invoke();
     }
 }

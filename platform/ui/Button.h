@@ -4,6 +4,8 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UIEvent.h"
 
+#include <functional>
+
 namespace tv {
 
 // Clicks when the pointer is released over the same button that took the press, and only if it is
@@ -11,6 +13,8 @@ namespace tv {
 class Button : public Selectable {
 public:
     UIEvent<> onClick;
+    // Called on every press of any interactable button, before its own listeners: the click sound.
+    static inline std::function<void()> onAnyPress;
 
     Button() = default;
     // A copy calls the same listeners; bind listeners that name the copy's own objects after copying.

@@ -39,7 +39,7 @@ TEST_F(ScriptRun, TapsLandOnTheCanvasPointWhateverTheScreenSize) {
         EXPECT_EQ(Play("until pressable PlayButton 2\n"
                        "tap 540 1000\n"
                        "expect state MENU\n"
-                       "tap 540 1593\n"
+                       "tap 540 1728\n"
                        "until state GAME 5\n"),
                   ScriptOutcome::Finished)
             << w << "x" << h << ": " << failure;
@@ -171,11 +171,11 @@ TEST_F(ScriptRun, ADumpHoldsTheUiTreeInCanvasUnitsAndThePlayerData) {
     EXPECT_EQ(play->at("interactable"), true);
     EXPECT_EQ(play->at("visible"), true);
     EXPECT_EQ(play->at("sprite"), "ui_button_play");
-    // Centred, 520 x 170, its centre at 0.17 of the height from the bottom.
+    // Centred, 520 x 170, its centre at 0.1 of the height from the bottom.
     const auto rect = play->at("rect").get<std::vector<double>>();
     ASSERT_EQ(rect.size(), 4u);
     EXPECT_NEAR(rect[0], 280.0, 0.2);
-    EXPECT_NEAR(rect[1], 1920.0 * 0.83 - 85.0, 0.2);
+    EXPECT_NEAR(rect[1], 1920.0 * 0.9 - 85.0, 0.2);
     EXPECT_NEAR(rect[2], 520.0, 0.2);
     EXPECT_NEAR(rect[3], 170.0, 0.2);
     EXPECT_EQ(retry->at("active"), true);

@@ -103,7 +103,8 @@ TEST_F(SnakeScene, CameraHeadsForTheHeadAQuarterViewAboveCentre) {
     runner->RunFor(0.25);
     CameraMovement& follow = *game.cameraMovement;
     EXPECT_EQ(follow.initialCameraPos, scene::kCameraStart);
-    EXPECT_EQ(follow.FollowTarget(10.0f), (Vector3{0.0f, 8.75f, -10.0f}));
+    // The follow rule aims a quarter of the view below the head, from wherever the camera started.
+    EXPECT_EQ(follow.FollowTarget(10.0f), (scene::kCameraStart + Vector3{0.0f, 8.75f, 0.0f}));
 
     Part(0)->transform().SetPosition({0.0f, 10.0f, 0.0f});
     Transform& camera = game.camera->transform();

@@ -38,6 +38,23 @@ TEST_F(Bodies, CodeMoveTeleportsTheBodyAndKeepsItsVelocity) {
     EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-5f);
 }
 
+TEST_F(Bodies, DrawingPlacesABodyBetweenItsPosesAroundTheLastStep) {
+    Rigidbody2D* rb = Mover("ball", {0, 0});
+    rb->SetVelocity({1, 0});
+    Step();
+    // A frame shorter than the step: no step runs, and the body is drawn part of the way from its
+    // pose before the last step (0) to the one after it (0.02).
+    scene.Tick(0.005f);
+    const float f = scene.fixedStepFraction();
+    EXPECT_NEAR(f, 0.25f, 1e-4f);
+    EXPECT_NEAR(rb->transform().position().x + rb->DrawOffset(f).x, 0.02f * f, 1e-5f);
+    EXPECT_NEAR(rb->DrawOffset(1.0f).x, 0.0f, 1e-6f);
+    // A body that does not move is drawn where it is.
+    Rigidbody2D* still = Mover("still", {3, 0});
+    Step();
+    EXPECT_EQ(still->DrawOffset(0.0f), Vector2{});
+}
+
 TEST_F(Bodies, SimulationWritesPlaceAndRotationBackUnderAParent) {
     GameObject* group = Object("group", {10, 0});
     GameObject* o = Object("spinner", {0, 0}, &group->transform());

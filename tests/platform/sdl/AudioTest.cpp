@@ -1,7 +1,9 @@
 #include "platform/sdl/SdlAudioBackend.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tv::sdl {
 namespace {
@@ -40,6 +42,50 @@ TEST(SdlAudioBackend, PlaysStopsAndLoops) {
     EXPECT_FALSE(mixer.IsPlaying(b));
     EXPECT_EQ(mixer.Position(b), 0.0f);
     mixer.Stop(b); // stopping an ended voice does nothing
+}
+
+TEST(SdlAudioBackend, AClipPlaysAtMostItsVoiceLimitAtOnce) {
+    SdlAudioBackend mixer;
+    if (!mixer.ok()) {
+        GTEST_SKIP() << "no audio driver";
+    }
+    auto hit = AudioClip::FromSamples("hit", 22050, 1, std::vector<int16_t>(22050, 500)); // 1 s
+    auto other = AudioClip::FromSamples("other", 22050, 1, std::vector<int16_t>(22050, 500));
+    VoiceRequest request;
+    request.clip = hit;
+    std::vector<VoiceId> voices;
+    for (int i = 0; i < 6; ++i) {
+        voices.push_back(mixer.Play(request));
+    }
+    request.clip = other;
+    const VoiceId otherVoice = mixer.Play(request);
+    EXPECT_EQ(mixer.VoicesOf(*hit), SdlAudioBackend::kVoicesPerClip);
+    // The newest hits play on, the oldest made room, and another clip is not touched.
+    EXPECT_FALSE(mixer.IsPlaying(voices.front()));
+    EXPECT_TRUE(mixer.IsPlaying(voices.back()));
+    EXPECT_TRUE(mixer.IsPlaying(otherVoice));
+}
+
+TEST(AudioClip, ADeferredClipIsMadeOnceWhoeverAsksFirst) {
+    std::atomic<int> made{0};
+    auto clip = AudioClip::Deferred("tune", 22050, 1, 0.5f, [&made] {
+        ++made;
+        return std::vector<int16_t>(11025, 7);
+    });
+    EXPECT_FLOAT_EQ(clip->length, 0.5f);
+    EXPECT_TRUE(clip->HasSamples());
+    EXPECT_FALSE(clip->Ready());
+    std::vector<std::thread> askers;
+    for (int i = 0; i < 4; ++i) {
+        askers.emplace_back([&clip] { EXPECT_EQ(clip->Samples().size(), 11025u); });
+    }
+    for (std::thread& t : askers) {
+        t.join();
+    }
+    EXPECT_EQ(made.load(), 1);
+    EXPECT_TRUE(clip->Ready());
+    EXPECT_EQ(EncodeWav(*clip).size(), 44u + 2u * 11025u);
+    EXPECT_FALSE(AudioClip::Silent("quiet", 1.0f)->HasSamples());
 }
 
 TEST(SdlAudioBackend, ClipsWithoutSamplesKeepTime) {

@@ -100,6 +100,46 @@ TEST_F(OffscreenFixture, WorldUpIsScreenUpAndOrderDecidesOverlap) {
     EXPECT_EQ(out->Pixel(45, 128), Packed(kSky));
 }
 
+TEST_F(OffscreenFixture, SteadySizesGetExactPicturesAndPassingSizesDoNot) {
+    auto out = Renderer(180, 320);                                // 32 pixels a unit
+    SpriteRenderer* steady = Sprite("steady", {0, 0, 0}, {2, 2}); // 64 x 64 pixels
+    SpriteRenderer* growing = Sprite("growing", {0, 3, 0}, {2, 2});
+    TextureCache& cache = out->renderer().textures();
+    for (int frame = 0; frame < 6; ++frame) {
+        growing->size = {2.0f + 0.1f * static_cast<float>(frame), 2.0f + 0.1f * static_cast<float>(frame)};
+        out->Draw(*scene_);
+    }
+    // The steady sprite is now copied from its own 64 x 64 picture; the growing one never settled.
+    const CachedSprite exact = cache.GetExact("red_square", 64, 64);
+    ASSERT_NE(exact.texture, nullptr);
+    EXPECT_EQ(exact.width, 64);
+    EXPECT_TRUE(exact.opaque);
+    EXPECT_EQ(cache.exactCount(), 1u);
+    EXPECT_EQ(out->Pixel(90, 160), kRed);
+    EXPECT_EQ(out->Pixel(90 + 31, 160 - 31), kRed);
+    EXPECT_EQ(out->Pixel(90 + 34, 160), Packed(kSky));
+    // A steady tint is painted into its own picture, with the same colour on screen.
+    steady->color = Color(0.5f, 1.0f, 1.0f, 1.0f);
+    for (int frame = 0; frame <= TextureCache::kFramesBeforeExact; ++frame) {
+        out->Draw(*scene_);
+    }
+    EXPECT_TRUE(cache.GetExact("red_square", 64, 64, steady->color).tinted);
+    EXPECT_EQ(out->Pixel(90, 160), 0x800000FFu);
+    // An opaque picture with a see-through tint still blends with what is behind it.
+    steady->color = Color(1.0f, 0.0f, 0.0f, 0.5f);
+    out->Draw(*scene_);
+    const uint32_t mixed = out->Pixel(90, 160);
+    EXPECT_NE(mixed, kRed);
+    EXPECT_NE(mixed, Packed(kSky));
+    // A size no longer drawn is let go after a while.
+    steady->gameObject()->SetActive(false);
+    growing->gameObject()->SetActive(false);
+    for (uint64_t i = 0; i <= TextureCache::kFramesKept; ++i) {
+        out->Draw(*scene_);
+    }
+    EXPECT_EQ(cache.exactCount(), 0u);
+}
+
 TEST_F(OffscreenFixture, LetterboxBarsTakeTheBarColour) {
     // A square screen: the 9:16 view is centred with bars left and right.
     auto out = Renderer(160, 160);
