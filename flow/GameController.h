@@ -3,6 +3,7 @@
 
 #include "flow/GameState.h"
 #include "platform/core/Behaviour.h"
+#include "server/APIManager.h"
 #include "services/AdType.h"
 
 #include <functional>
@@ -235,18 +236,17 @@ private:
     void ResetCourse();
     Coroutine ClearToSnake();
     void SendGameLog();
-    void WatchGameLog();
+    // Watches the request layer's reply notes for the replies the flow waits on.
+    void WatchReplies();
+    void OnRewardReplyNote(const APIManager::RequestNote& note);
     // Clears the course containers; beyond the goal only, or everything.
     void ClearCourseObjects(bool beyondGoalOnly);
     void ShowClearPopUp(bool logged);
-
-    void WatchRewardReplies();
 
     bool reviveGoldPending_ = false;
     bool doubleLogPending_ = false;
     bool doubleLogAnswered_ = false;
     int goldBeforeDouble_ = 0;
-    Ref<Behaviour> rewardWatchedApi_;
     bool clearRunning_ = false;
     bool gameLogPending_ = false;
     // The server took this run's clear; set up again by SetGame.

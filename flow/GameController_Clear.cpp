@@ -186,11 +186,11 @@ void GameController::SendGameLog() {
         OnGameLogFailed();
         return;
     }
-    WatchGameLog();
+    WatchReplies();
     api->APICalls_GaemLog(false);
 }
 
-void GameController::WatchGameLog() {
+void GameController::WatchReplies() {
     APIManager* api = APIManager::Instance;
     if (!api || watchedApi_.Get() == api) {
         return;
@@ -203,9 +203,13 @@ void GameController::WatchGameLog() {
             previous(note);
         }
         GameController* gc = self.Get();
-        if (gc && note.done && note.path == kGameLogPath && gc->gameLogPending_) {
+        if (!gc || !note.done) {
+            return;
+        }
+        if (note.path == kGameLogPath && gc->gameLogPending_) {
             gc->Invoke("CheckGameLogReply", 0.0f);
         }
+        gc->OnRewardReplyNote(note);
     };
 }
 
@@ -289,10 +293,10 @@ void GameController::SetEnableGameClear() {
     // The pop-up's sum counts up while its coins fly to the clear screen's gold counter.
     if (Text* sumText = SocreSumText.Get()) {
         GameObjectExtension::KillTween(sumText->gameObject());
-        GameObjectExtension::AddTween(
-            sumText->gameObject(),
-            new TweenText(0, sum, [](int64_t v) { return "+" + std::to_string(v); }, kSumCountTime,
-                          &Tween::easeOutCubic));
+        GameObjectExtension::AddTween(sumText->gameObject(),
+                                      new TweenText(
+                                          0, sum, [](int64_t v) { return "+" + std::to_string(v); },
+                                          kSumCountTime, &Tween::easeOutCubic));
     }
     if (RewardEffector* coins = RewardEffector::a; coins && sum > 0) {
         coins->PlayClearReward(goldBeforeClear_, data.USER_GOLD);

@@ -62,7 +62,7 @@ void GameController::BtnToReviveWithGold() {
         Log::Error("GameController: null APIManager!!");
         return;
     }
-    WatchRewardReplies();
+    WatchReplies();
     reviveGoldPending_ = true;
     Loading_Start();
     api->APICalls_RevieWithGold();
@@ -204,7 +204,7 @@ void GameController::SetDoubleReward() {
         Log::Error("GameController: null APIManager!!");
         return;
     }
-    WatchRewardReplies();
+    WatchReplies();
     doubleLogPending_ = true;
     doubleLogAnswered_ = false;
     // The clear has already moved the current stage on; the double belongs to the stage cleared.
@@ -217,30 +217,14 @@ void GameController::OnDoubleRewardLogged() {
 
 // ---- replies the flow waits on ----
 
-void GameController::WatchRewardReplies() {
-    APIManager* api = APIManager::Instance;
-    if (!api || rewardWatchedApi_.Get() == api) {
-        return;
+void GameController::OnRewardReplyNote(const APIManager::RequestNote& note) {
+    if (note.path == "change_state" && ParamOf(note, "work") == "revive" && reviveGoldPending_) {
+        reviveGoldPending_ = false;
+        Loading_Stop();
+    } else if (note.path == "gamelog" && ParamOf(note, "levelcomplete") == "2" && doubleLogPending_) {
+        doubleLogAnswered_ = true;
+        Invoke("CheckRewardReplies", 0.0f);
     }
-    rewardWatchedApi_ = Ref<Behaviour>(api);
-    // The reply note comes before the reply is applied; what it did is read a frame later.
-    api->onRequest = [previous = std::move(api->onRequest),
-                      self = Ref<GameController>(this)](const APIManager::RequestNote& note) {
-        if (previous) {
-            previous(note);
-        }
-        GameController* gc = self.Get();
-        if (!gc || !note.done) {
-            return;
-        }
-        if (note.path == "change_state" && ParamOf(note, "work") == "revive" && gc->reviveGoldPending_) {
-            gc->reviveGoldPending_ = false;
-            gc->Loading_Stop();
-        } else if (note.path == "gamelog" && ParamOf(note, "levelcomplete") == "2" && gc->doubleLogPending_) {
-            gc->doubleLogAnswered_ = true;
-            gc->Invoke("CheckRewardReplies", 0.0f);
-        }
-    };
 }
 
 void GameController::CheckRewardReplies() {
