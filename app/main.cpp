@@ -110,7 +110,7 @@ struct Options {
 
 void Usage(std::ostream& out = std::cerr) {
     out << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
-           "                 [--overlay] [--assets DIR] [--script FILE]\n"
+           "                 [--overlay] [--assets DIR] [--script FILE] [--reach-goal] [--ads MODE]\n"
            "       opens the game's window (the mouse is the finger, Escape is back, F3 the debug\n"
            "       overlay, F11 or Alt+Enter full screen)\n"
            "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
@@ -130,7 +130,8 @@ void Usage(std::ostream& out = std::cerr) {
            "  --lobby        stay in the lobby instead of pressing play\n"
            "  --back         stay in the lobby and press the back key once it is live\n"
            "  --reach-goal   a short course in god mode with six extra parts, so the unsteered\n"
-           "                 run reaches the goal and its clear counts a tail into gold\n"
+           "                 run reaches the goal and its clear counts a tail into gold (also in\n"
+           "                 the window, for scripted demos)\n"
            "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
            "  --shot-size WxH  the screenshot's size instead, e.g. 540x1170 for a 9:19.5 phone\n"
            "  --overlay      show the debug overlay (frame rate and times, objects, state,\n"
@@ -480,6 +481,21 @@ int ScriptExit(const tv::ScriptRunner& script, int exitCode, std::string& report
     }
 }
 
+// --reach-goal, each frame of play: god mode through the course, and once a tail for the clear to
+// count into gold, since nothing is eaten on the way up.
+void HelpToTheGoal(tv::GameScene& game, bool& tailGiven) {
+    if (!game.snake || tv::GameController::gameState != tv::GameState::GAME) {
+        return;
+    }
+    game.snake->isPowerUpSpeed = true;
+    if (!tailGiven) {
+        for (int i = 0; i < kReachGoalExtraParts; ++i) {
+            game.snake->AddBodyPart();
+        }
+        tailGiven = true;
+    }
+}
+
 #if TURREVANE_SCREENSHOTS
 // The letterbox bars wear a shade of the chapter's clear colour.
 tv::Color BarColourOfChapter(int chapter) {
@@ -565,9 +581,17 @@ int RunWindowed(const Options& o, char** argv) {
             }
         };
         bool scriptEnded = false;
-        if (script) {
-            window.beforeFrame = [&script, &scriptEnded] { scriptEnded = scriptEnded || !script->Step(); };
+        if (o.reachGoal && game.controller) {
+            game.controller->IsShotDistance = true;
         }
+        window.beforeFrame = [&script, &scriptEnded, &o, &game, tailGiven = false]() mutable {
+            if (o.reachGoal) {
+                HelpToTheGoal(game, tailGiven);
+            }
+            if (script) {
+                scriptEnded = scriptEnded || !script->Step();
+            }
+        };
         window.shouldQuit = [&asked, &scriptEnded, shown = false]() mutable {
             if (!shown) {
                 shown = true;
@@ -671,15 +695,8 @@ int RunHeadless(const Options& o, char** argv) {
                 runner.Back();
                 backPressed = true;
             }
-            if (o.reachGoal && game.snake && tv::GameController::gameState == tv::GameState::GAME) {
-                game.snake->isPowerUpSpeed = true;
-                // A tail for the clear to count into gold: nothing is eaten on the way up.
-                if (!tailGiven) {
-                    for (int i = 0; i < kReachGoalExtraParts; ++i) {
-                        game.snake->AddBodyPart();
-                    }
-                    tailGiven = true;
-                }
+            if (o.reachGoal) {
+                HelpToTheGoal(game, tailGiven);
             }
             runner.RunFrames(1);
             trace.Frame(game);
