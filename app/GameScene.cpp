@@ -2,6 +2,7 @@
 
 #include "app/Feedback.h"
 #include "app/GameSceneAds.h"
+#include "app/ObstacleLooks.h"
 #include "app/RewardEffects.h"
 #include "app/SceneValues.h"
 #include "app/sound/SoundRecipes.h"
@@ -260,8 +261,10 @@ GameObject* BuildWallTemplate(Scene& scene) {
     renderer->sprite = "wall_soil_1";
     renderer->size = scene::kWallSize;
     renderer->SetSortingOrder(scene::kBlockSortingOrder);
-    wall->AddComponent<BoxCollider2D>()->SetSize(scene::kWallSize);
+    wall->AddComponent<BoxCollider2D>()->SetSize(scene::kWallColliderSize);
     wall->AddComponent<AutoDestroy>();
+    AddLavaEffects(scene, *wall);
+    wall->AddComponent<Wall>();
     return wall;
 }
 
@@ -335,6 +338,7 @@ void ConfigureBlocks(Scene& scene, BlocksManager& blocks, Transform* root) {
                               scene::kBoxLifeMaxBase + scene::kBoxLifeMaxStep * c};
     }
     blocks.TrBarGroups = scene.CreateGameObject("BarGroups", root);
+    blocks.SpriteWalls = WallUnits();
 }
 
 void SizeStageTables(LevelDesign& design, const std::string& table) {

@@ -147,11 +147,11 @@ inline constexpr float kBlockTextOutline = 0.05f;
 inline constexpr Color kBlockTextOutlineColor = Color::Hex(0x2A1E3A);
 // The block template's colour scale; each chapter's blocks are refitted on spawn by BlockRedLife.
 inline constexpr int kMaxLifeForRed = 50;
-// Block lives per chapter: chapter c draws from min 2 + c to max 10 + 3c. The first chapter's 1..10
-// lets four starting parts break the weakest block of a row; the last chapter reaches 67.
+// Block lives per chapter: chapter c draws from min 2 + c to max 10 + 2c. The first chapter's 1..10
+// lets four starting parts break the weakest block of a row; the last chapter reaches 48.
 inline constexpr int kBoxLifeMinBase = 2;
 inline constexpr int kBoxLifeMaxBase = 10;
-inline constexpr int kBoxLifeMaxStep = 3;
+inline constexpr int kBoxLifeMaxStep = 2;
 // A chapter's blocks turn fully red at the largest life it deals and yellow at half of it, so weak and
 // strong read apart at a glance in every chapter: 1 to 10 in the first run from green to red.
 inline constexpr int BlockRedLife(int chapter) {
@@ -163,8 +163,12 @@ inline constexpr float kBarrierTemplateScale = 3.0f;
 inline constexpr Vector2 kBarrierSpriteSize{1.0f, 0.375f};
 // A rock is a 0.9-unit boulder, about two and a half heads across.
 inline constexpr float kRockSize = 0.9f;
-// A wall segment is one column wide and two units tall.
-inline constexpr Vector2 kWallSize{1.4f, 2.0f};
+// A wall segment before the spawner's 1.482 scale: one column wide and one wall step tall, so the
+// segments of a wall join; the collider is a little narrower than the picture.
+inline constexpr Vector2 kWallSize{0.9f, 0.68f};
+inline constexpr Vector2 kWallColliderSize{0.78f, 0.68f};
+// The glow over a lava segment's cracks, in the segment's own units.
+inline constexpr Vector2 kLavaGlowSize{0.5f, 0.42f};
 // A bar hangs from a block's right edge down 0.6 of the block: thin enough to slip past, solid enough
 // to stop a sideways slide.
 inline constexpr Vector2 kBarLocalSize{0.06f, 0.6f};

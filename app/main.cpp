@@ -7,6 +7,7 @@
 // not be set up (profile, assets, trace file, game server); 2 a bad command line; 3 the play button
 // never became pressable; 4 the game quit because the sign-in failed or was cancelled; 5 a script's
 // expectation, wait or press failed (docs/SCRIPTING.md).
+#include "app/Autoplay.h"
 #include "app/DebugOverlay.h"
 #include "app/EconomySettings.h"
 #include "app/GameScene.h"
@@ -96,6 +97,13 @@ struct Options {
     std::optional<double> seconds;
     std::string trace;
     std::string screenshot;
+    // --autoplay: the autopilot plays `stages` stages in a row; --report writes them as JSON.
+    bool autoplay = false;
+    int stages = 1;
+    std::string report;
+    // --record FILE keeps an autoplay run for --replay FILE, which plays it back with no server.
+    std::string record;
+    std::string replay;
     // Empty finds the assets beside the program (../share/turrevane).
     int shotWidth = kShotWidth;
     int shotHeight = kShotHeight;
@@ -120,6 +128,9 @@ void Usage(std::ostream& out = std::cerr) {
            "                 [--screenshot FILE.png] [--shot-size WxH] [--overlay] [--assets DIR]\n"
            "                 [--economy-set KEY=VALUE ...]\n"
            "   or: turrevane --version | --help\n"
+           "   or: turrevane --headless --autoplay [--stage N] [--stages K] [--seed S] [--report FILE.json]\n"
+           "                 [--record FILE] [--trace FILE]\n"
+           "   or: turrevane --headless --replay FILE [--trace FILE]\n"
            "  --server URL   play against this game server (http:// or https://); without it the\n"
            "                 reference server runs in-process with its database in the profile\n"
            "  --player ID    sign in as this account id; otherwise the profile's own account\n"
@@ -288,6 +299,25 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
             }
             o.seconds = s;
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
+        } else if (arg == "--stages") {
+            if (!value(v) || !ParseNumber(v, o.stages) || o.stages < 1 || o.stages > 200) {
+                std::cerr << "turrevane: --stages takes a count from 1 to 200\n";
+                return std::nullopt;
+            }
+        } else if (arg == "--record" || arg == "--replay") {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: " << arg << " takes a file\n";
+                return std::nullopt;
+            }
+            (arg == "--record" ? o.record : o.replay) = v;
+        } else if (arg == "--report") {
+            if (!value(v) || v.empty()) {
+                std::cerr << "turrevane: --report takes a JSON file\n";
+                return std::nullopt;
+            }
+            o.report = v;
         } else if (arg == "--trace") {
             if (!value(v) || v.empty()) {
                 std::cerr << "turrevane: --trace takes a file\n";
@@ -765,6 +795,76 @@ int RunHeadless(const Options& o, char** argv) {
     return exitCode;
 }
 
+int RunReplayCommand(const Options& o) {
+    const std::string table = tv::LoadStageTableAsset(o.assets);
+    if (table.empty()) {
+        std::cerr << "turrevane: no stage table in " << o.assets << "\n";
+        return kExitRunFailed;
+    }
+    tv::SessionOptions session = SessionOptionsOf(o);
+    // A replay starts from the recorded profile files in a folder of its own, never from the
+    // player's profile.
+    const std::filesystem::path temporary =
+        std::filesystem::temp_directory_path() / ("turrevane-replay-" + std::to_string(::getpid()));
+    std::error_code cleared;
+    std::filesystem::remove_all(temporary, cleared);
+    session.profile = temporary;
+    std::string error;
+    const bool ok = tv::ReplayRecording(o.replay, session, table, o.trace, std::cout, error);
+    std::filesystem::remove_all(temporary, cleared);
+    if (!ok) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    return 0;
+}
+
+int RunAutoplayCommand(const Options& o) {
+    tv::AutoplayOptions autoplay;
+    autoplay.session = SessionOptionsOf(o);
+    autoplay.stageTable = tv::LoadStageTableAsset(o.assets);
+    if (autoplay.stageTable.empty()) {
+        std::cerr << "turrevane: no stage table in " << o.assets << "\n";
+        return kExitRunFailed;
+    }
+    autoplay.stage = o.stage;
+    autoplay.stages = o.stages;
+    autoplay.report = o.report;
+    autoplay.seconds = o.seconds;
+    autoplay.trace = o.trace;
+    autoplay.record = o.record;
+    bool shotFailed = false;
+#if TURREVANE_SCREENSHOTS
+    if (!o.screenshot.empty()) {
+        tv::Screen::SetResolution(kShotWidth, kShotHeight);
+        autoplay.atEnd = [&o, &shotFailed](tv::Scene& scene) {
+            tv::art::RegisterSpriteRecipes(tv::sdl::RecipeBook::Shared());
+            tv::sdl::OffscreenRenderer shot(kShotWidth, kShotHeight);
+            if (shot.ok()) {
+                shot.Draw(scene);
+            }
+            shotFailed = !shot.ok() || !shot.SavePng(o.screenshot);
+        };
+    }
+#endif
+    std::string error;
+    const std::vector<tv::AutoplayStage> stages = tv::RunAutoplay(autoplay, error);
+    if (!error.empty()) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    tv::PrintAutoplayTable(std::cout, stages);
+    if (shotFailed) {
+        std::cerr << "turrevane: cannot write the screenshot " << o.screenshot << "\n";
+        return kExitRunFailed;
+    }
+    if (!o.report.empty() && !tv::WriteAutoplayReport(o.report, autoplay.session.seed, stages)) {
+        std::cerr << "turrevane: cannot write the report " << o.report << "\n";
+        return kExitRunFailed;
+    }
+    return static_cast<int>(stages.size()) == o.stages ? 0 : kExitRunFailed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -781,6 +881,24 @@ int main(int argc, char** argv) {
     options->assets = assets.string();
     if (!WriteChangedEconomy(*options)) {
         return kExitUsage;
+    }
+    if (!options->replay.empty()) {
+        if (!options->headless || options->autoplay) {
+            std::cerr << "turrevane: --replay plays headless, without --autoplay\n";
+            return kExitUsage;
+        }
+        return RunReplayCommand(*options);
+    }
+    if (!options->record.empty() && !options->autoplay) {
+        std::cerr << "turrevane: --record keeps an --autoplay run\n";
+        return kExitUsage;
+    }
+    if (options->autoplay) {
+        if (!options->headless) {
+            std::cerr << "turrevane: --autoplay runs headless; add --headless\n";
+            return kExitUsage;
+        }
+        return RunAutoplayCommand(*options);
     }
     if (!options->headless) {
 #if TURREVANE_SCREENSHOTS

@@ -154,6 +154,7 @@ void BlocksManager::GameStag() {
     thisBarrierTime = 0.0f;
     SpawnBarrier01();
     randomTime = Random::Range(minSpawnTime, maxSpawnTime);
+    LayWallPlan();
 }
 
 void BlocksManager::Update() {
@@ -190,7 +191,9 @@ void BlocksManager::Update() {
         thisRockTime = 0.0f;
         randomRockTime = Random::Range(minSpawnRock, maxSpawnRock);
     }
-    // The wall plan of both sides advances here once the side walls are built.
+    if (HasBodyParts()) {
+        WallStep();
+    }
 }
 
 // ---- screen terms ----
@@ -477,7 +480,7 @@ void BlocksManager::PreviousPosInvoke() {
 void BlocksManager::PreviousWallPosInvoke() {
     SnakeMovement* snake = SM.Get();
     if (GameObject* head = snake ? snake->head() : nullptr) {
-        wallPreviousPos[0] = wallPreviousPos[1] = head->transform().position().xy();
+        previousLeftWallPos = previousRightWallPos = head->transform().position().xy();
     }
 }
 

@@ -1,5 +1,6 @@
 // The block and obstacle spawner: rows of numbered blocks as the snake climbs, single moving blocks,
-// defence barriers and rocks on random timers, each placed ahead of the head as a child of this object.
+// defence barriers and rocks on random timers, and the side walls of the stage's wall plan, each placed
+// ahead of the head as a child of this object.
 #pragma once
 
 #include "field/GameObjectPool.h"
@@ -24,6 +25,15 @@ public:
         int32_t maxBoxLife = 0;
     };
 
+    // The looks of side walls; chapters choose one by their place in the course.
+    enum class WallType { Soil = 0, Tree = 1, Water = 2, Stone1 = 3, stone2 = 4, Desert = 5, Lava = 6 };
+
+    // One wall look: the bottom end, a middle segment and the top end.
+    struct WallUnit {
+        WallType wallType = WallType::Soil;
+        std::array<std::string, 3> sprite{};
+    };
+
     // One food piece planned below a row: where, and the most it may be worth.
     struct FoodPiece {
         Vector2 position;
@@ -37,6 +47,13 @@ public:
     static constexpr float kFollowUpBarrierDelay = 0.5f;
     static constexpr float kBarrierClearance = 2.0f;
     static constexpr float kRockClearance = 10.0f;
+    // Walls are built this far above the head, and a wall slot is this much shorter than its share
+    // of the course; the first slot starts at least kFirstWallDistance up the course.
+    static constexpr float kWallAhead = 15.0f;
+    static constexpr float kWallSlotShare = 0.85f;
+    static constexpr float kLastWallSlot = 0.7f;
+    static constexpr float kFirstWallDistance = 10.0f;
+    static constexpr float kWallSegmentScale = 1.482f;
 
     static inline BlocksManager* Instance = nullptr;
 
@@ -56,6 +73,17 @@ public:
     void SetPreviousSnakePosAfterGameover();
     void PreviousPosInvoke();
     void PreviousWallPosInvoke();
+    // Lays the stage's wall plan: how many walls, where they start and on which side.
+    void LayWallPlan();
+    // Builds the walls whose planned distance the snake has climbed past.
+    void WallStep();
+    // A wall of random length on that side, just above the head; returns its segments bottom first.
+    std::vector<GameObject*> SpawnLeftWall();
+    std::vector<GameObject*> SpawnRightWall();
+    // Styles one segment: i runs from -2 at the bottom, numberY is the top segment's i plus one.
+    void SetWallType(int i, int numberY, GameObject* boxInstance);
+    // The wall look of a stage index.
+    static WallType WallTypeOf(int level);
     // Removes the bars of every block under this spawner.
     void DeleteBar();
 
@@ -134,7 +162,19 @@ public:
     int32_t minSpawnWallCount = 0;
     int32_t maxSpawnWallCount = 0;
     float totalDistance = 0.0f;
-    Vector2 wallPreviousPos[2]{};
+    std::vector<WallUnit> SpriteWalls;
+    Vector2 previousLeftWallPos{};
+    Vector2 previousRightWallPos{};
+    float minSpwanLeftWallDist = 0.0f;
+    float minSpwanRightWallDist = 0.0f;
+    float wallInterval = 1.0f;
+    int32_t leftWallDistCount = 0;
+    int32_t rightWallDistCount = 0;
+    int32_t wallTotalCount = 0;
+    std::vector<float> leftWallDistList;
+    std::vector<float> rightWallDistList;
+    std::vector<bool> leftWallBoolList;
+    std::vector<bool> rightWallBoolList;
     STAGE_UNIT stage{};
 
 private:
@@ -143,6 +183,20 @@ private:
     Vector3 BlockPosition() const;
     bool PositionUsed(const Vector3& pos) const;
     GameObject* NewBlock(Vector3 pos);
+    // One side of the wall plan: its slots, marks, next index, end value and reference position.
+    struct WallSide {
+        std::vector<float>& dist;
+        std::vector<bool>& marked;
+        int32_t& index;
+        float& minDist;
+        Vector2& previous;
+        bool left;
+    };
+    WallSide Side(bool left);
+    void PlanSide(WallSide side, float slot);
+    void MarkSlots(std::vector<bool>& marked, int count);
+    void StepSide(WallSide side);
+    std::vector<GameObject*> SpawnWall(WallSide side);
 };
 
 } // namespace tv

@@ -313,25 +313,34 @@ void AddObstacles(RecipeBook& book) {
             const bool lava = std::string_view(w.name) == "lava";
             std::string name =
                 lava ? Numbered("way_lava_", e + 1) : std::string("wall_") + w.name + "_" + std::to_string(e);
-            SpriteRecipe r = NewRecipe(name, 64, 128);
-            // The ends are rounded, the middle runs flush so segments join.
-            const float top = e == 2 ? 6.0f : -20.0f;
-            const float bottom = e == 0 ? 122.0f : 148.0f;
-            const Vector2 c{32, (top + bottom) * 0.5f};
-            r.RoundRect(c, {56, bottom - top}, 22, w.face).Gradient(Shade(w.face, 0.85f)).Outline(4, w.edge);
-            r.RoundRect({24, c.y}, {10, bottom - top - 30}, 5, Color(1, 1, 1, 0.25f));
+            // One segment is one wall step tall (4:3); the middle runs past its edges so segments join,
+            // the bottom and top ends are rounded and the top wears a cap.
+            SpriteRecipe r = NewRecipe(name, 96, 72);
+            const float top = e == 2 ? 6.0f : -24.0f;
+            const float bottom = e == 0 ? 68.0f : 96.0f;
+            const Vector2 c{48, (top + bottom) * 0.5f};
+            // Only the bottom end casts a shadow: a shadow under every segment would show each seam.
+            if (e == 0) {
+                r.RoundRect({c.x, c.y + 3}, {84, bottom - top}, 24, kShadow);
+            }
+            r.RoundRect(c, {82, bottom - top}, 24, Shade(w.face, 1.08f))
+                .Gradient(Shade(w.face, 0.82f))
+                .Outline(4, w.edge);
+            r.RoundRect({30, c.y}, {12, bottom - top - 30}, 6, Color(1, 1, 1, 0.25f));
             if (lava) {
-                r.Polygon({{14, 40}, {30, 52}, {24, 78}, {44, 96}, {40, 70}, {50, 56}, {36, 38}}, w.detail);
-                r.Circle({36, 100}, 6, Color::Hex(0xFFC14A));
+                // Glowing cracks; the segment's glow child lights over them.
+                r.Polygon({{36, 10}, {50, 24}, {44, 40}, {60, 56}, {54, 36}, {64, 24}, {48, 8}}, w.detail);
+                r.Circle({62, 52}, 5, Color::Hex(0xFFC14A));
+                r.Circle({34, 48}, 3.5f, Color::Hex(0xFFC14A));
             } else if (std::string_view(w.name) == "water") {
-                r.Arc({32, 50}, 12, 200, 340, 4, w.detail);
-                r.Arc({30, 90}, 12, 200, 340, 4, w.detail);
+                r.Arc({48, 24}, 12, 200, 340, 4, w.detail);
+                r.Arc({44, 52}, 10, 200, 340, 4, w.detail);
             } else {
-                r.Circle({40, 44}, 6, Shade(w.face, 0.75f));
-                r.Circle({22, 86}, 5, Shade(w.face, 0.75f));
+                r.Circle({60, 22}, 6, Shade(w.face, 0.75f));
+                r.Circle({38, 50}, 5, Shade(w.face, 0.75f));
             }
             if (e == 2 && !lava) {
-                r.Ellipse({32, 12}, 26, 9, w.detail).Outline(3, Shade(w.detail, 0.6f));
+                r.Ellipse({48, 12}, 38, 10, w.detail).Outline(3, Shade(w.detail, 0.6f));
             }
             book.Add(std::move(r));
         }

@@ -1,15 +1,14 @@
 // One engine frame of a few hundred objects against a bare Box2D step of the same bodies, so the
 // engine's own overhead per frame can be read off the ratio; also heap allocations per frame.
-#include <benchmark/benchmark.h>
-#include <box2d/box2d.h>
-
-#include <vector>
-
-#include "AllocationCounter.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "toolkit/HeapCounter.h"
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <vector>
 
 namespace {
 
@@ -19,8 +18,12 @@ constexpr int kBehaviours = 80;
 constexpr float kStep = 0.02f;
 
 // Where body i starts and how it moves: a loose grid drifting about, so contacts come and go.
-b2Vec2 StartOf(int i) { return {static_cast<float>(i % 20) * 0.9f - 9.0f, static_cast<float>(i / 20) * 0.9f}; }
-b2Vec2 VelocityOf(int i) { return {static_cast<float>((i * 7) % 5) - 2.0f, static_cast<float>((i * 3) % 5) - 2.0f}; }
+b2Vec2 StartOf(int i) {
+    return {static_cast<float>(i % 20) * 0.9f - 9.0f, static_cast<float>(i / 20) * 0.9f};
+}
+b2Vec2 VelocityOf(int i) {
+    return {static_cast<float>((i * 7) % 5) - 2.0f, static_cast<float>((i * 3) % 5) - 2.0f};
+}
 
 // A behaviour doing a little per-frame work, as game components do.
 struct Spinner : tv::Behaviour {
@@ -58,15 +61,19 @@ void EngineFrames(benchmark::State& state, bool profiled) {
     for (int i = 0; i < 50; ++i) {
         world.scene.Tick(kStep); // warm up buffers to their steady size
     }
-    uint64_t allocations = 0;
+    bench::HeapCounts heap;
     int64_t frames = 0;
     for (auto _ : state) {
-        bench::StartCountingAllocations();
+        bench::StartCountingHeap();
         world.scene.Tick(kStep);
-        allocations += bench::StopCountingAllocations();
+        const bench::HeapCounts h = bench::StopCountingHeap();
+        heap.news += h.news;
+        heap.mallocs += h.mallocs;
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    // Box2D allocates with malloc and the game with new: both are counted.
+    state.counters["new_per_frame"] = static_cast<double>(heap.news) / static_cast<double>(frames);
+    state.counters["malloc_per_frame"] = static_cast<double>(heap.mallocs) / static_cast<double>(frames);
     state.counters["objects"] = kObjects;
     state.counters["bodies"] = kBodies;
 }
@@ -99,15 +106,19 @@ void BM_BareBox2DStep(benchmark::State& state) {
     for (int i = 0; i < 51; ++i) {
         world.Step(kStep, 8, 3);
     }
-    uint64_t allocations = 0;
+    bench::HeapCounts heap;
     int64_t frames = 0;
     for (auto _ : state) {
-        bench::StartCountingAllocations();
+        bench::StartCountingHeap();
         world.Step(kStep, 8, 3);
-        allocations += bench::StopCountingAllocations();
+        const bench::HeapCounts h = bench::StopCountingHeap();
+        heap.news += h.news;
+        heap.mallocs += h.mallocs;
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    // Box2D allocates with malloc and the game with new: both are counted.
+    state.counters["new_per_frame"] = static_cast<double>(heap.news) / static_cast<double>(frames);
+    state.counters["malloc_per_frame"] = static_cast<double>(heap.mallocs) / static_cast<double>(frames);
     state.counters["bodies"] = kBodies;
 }
 BENCHMARK(BM_BareBox2DStep)->Unit(benchmark::kMicrosecond);

@@ -1,10 +1,10 @@
 // The primary pointer and the back key, sampled once per frame; the UI claims presses it takes.
 #pragma once
 
+#include "platform/core/Math.h"
+
 #include <deque>
 #include <string>
-
-#include "platform/core/Math.h"
 
 namespace tv {
 
@@ -23,6 +23,8 @@ struct InputEvent {
 class InputState {
 public:
     void Push(const InputEvent& event) { queue_.push_back(event); }
+    // The events waiting for the next frame (what a recording keeps).
+    const std::deque<InputEvent>& queued() const { return queue_; }
     // Folds the queued events into this frame's state.
     void Sample();
 

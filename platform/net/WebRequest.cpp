@@ -1,10 +1,9 @@
 #include "platform/net/WebRequest.h"
 
-#include <curl/curl.h>
+#include "platform/core/Log.h"
 
 #include <algorithm>
-
-#include "platform/core/Log.h"
+#include <curl/curl.h>
 
 namespace tv {
 
@@ -40,8 +39,45 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
     headers_.emplace_back(std::move(name), std::move(value));
 }
 
+namespace {
+WebRequest::StandIn& StandInSlot() {
+    static WebRequest::StandIn standIn;
+    return standIn;
+}
+WebRequest::Observer& ObserverSlot() {
+    static WebRequest::Observer observer;
+    return observer;
+}
+} // namespace
+
+void WebRequest::SetStandIn(StandIn standIn) {
+    StandInSlot() = std::move(standIn);
+}
+
+void WebRequest::SetObserver(Observer observer) {
+    ObserverSlot() = std::move(observer);
+}
+
+void WebRequest::CompleteWith(long status, std::string body, bool networkError, std::string error) {
+    if (done_) {
+        return;
+    }
+    sent_ = true;
+    done_ = true;
+    networkError_ = networkError;
+    responseCode_ = networkError ? 0 : status;
+    body_ = std::move(body);
+    error_ = std::move(error);
+    if (const Observer& observer = ObserverSlot()) {
+        observer(*this);
+    }
+}
+
 void WebRequest::Send() {
     if (sent_) {
+        return;
+    }
+    if (const StandIn& standIn = StandInSlot(); standIn && standIn(*this)) {
         return;
     }
     sent_ = true;
@@ -62,6 +98,9 @@ void WebRequest::Complete(int curlCode, long status, std::string error) {
     error_ = std::move(error);
     if (networkError_) {
         responseCode_ = 0;
+    }
+    if (const Observer& observer = ObserverSlot()) {
+        observer(*this);
     }
 }
 
@@ -111,7 +150,8 @@ void HttpClient::Start(const std::shared_ptr<WebRequest>& request) {
     curl_slist* list = nullptr;
     for (const auto& [name, value] : request->headers_) {
         // A header value with a line break would split into two headers; refuse it.
-        if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
+        if (name.find_first_of("\r\n:") != std::string::npos ||
+            value.find_first_of("\r\n") != std::string::npos) {
             Log::Error("WebRequest: header " + name + " has a line break and is not sent");
             continue;
         }
@@ -182,13 +222,14 @@ bool HttpClient::WaitForInFlight(std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     Poll();
     while (!active_.empty()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return false;
         }
         int ready = 0;
-        curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(std::min<long long>(left.count(), 100)),
-                        &ready);
+        curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0,
+                        static_cast<int>(std::min<long long>(left.count(), 100)), &ready);
         Poll();
     }
     return true;

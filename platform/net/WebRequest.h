@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -47,6 +48,16 @@ public:
 
     // Largest reply body accepted; a longer one ends the transfer as a network error.
     static constexpr size_t kMaxBodyBytes = 8u << 20;
+
+    // A stand-in for the network (a replay): when set, Send() hands the request to it first, and a
+    // request it answers through CompleteWith() never reaches the transport.
+    using StandIn = std::function<bool(WebRequest&)>;
+    static void SetStandIn(StandIn standIn);
+    // Sees every request as it completes, from the network or the stand-in (a recording).
+    using Observer = std::function<void(const WebRequest&)>;
+    static void SetObserver(Observer observer);
+    // Completes an unsent request with this outcome; for stand-ins.
+    void CompleteWith(long status, std::string body, bool networkError, std::string error);
 
 private:
     friend class HttpClient;

@@ -158,12 +158,19 @@ bool Animator::FireEvents(float from, float to, bool inclusiveFrom) {
     return true;
 }
 
+namespace {
+const std::vector<AnimatorTransition> kNoTransitions;
+} // namespace
+
 void Animator::Advance(float dt) {
     if (!controller_ || state_ < 0) {
         return;
     }
-    // Triggers first, so a trigger set this frame changes state this frame.
-    for (const AnimatorTransition& t : controller_->transitions) {
+    // Triggers first, so a trigger set this frame changes state this frame. Most frames carry no
+    // trigger, and then no transition's names need comparing.
+    const bool anyTrigger =
+        std::any_of(triggers_.begin(), triggers_.end(), [](auto set) { return set != 0; });
+    for (const AnimatorTransition& t : anyTrigger ? controller_->transitions : kNoTransitions) {
         if (!t.from.empty() && t.from != currentStateName()) {
             continue;
         }

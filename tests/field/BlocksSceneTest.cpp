@@ -347,6 +347,11 @@ TEST_F(BlocksScene, BarsGoWhenTheyAreOffOrLateInTheCourse) {
         gc().StartPos = {camera.x, camera.y - c.progress * gc().GoalDistance};
         blocks().BarrierBoxPercent = {101, 0, 0};
         const auto row = blocks().SpawnBarrier01();
+        // A weakest block may draw 0 and burst, which keeps its bars; fixed numbers keep every block.
+        for (AutoDestroy* block : row) {
+            block->HpKind = 0;
+            block->life = 5;
+        }
         runner->RunFor(0.1);
         for (AutoDestroy* block : row) {
             for (int i = 0; i < block->transform().childCount(); ++i) {

@@ -81,8 +81,8 @@ TEST_F(FeedbackScene, TheShakeOptionSwitchesTheShakeOffButNotTheFlash) {
 TEST_F(FeedbackScene, BlocksAreColouredOnTheirChaptersScale) {
     // The first chapter deals lives up to 10: a 10 is full red, a 1 is green, a 5 sits at yellow.
     EXPECT_EQ(PlayFeedback::RedLifeOfChapter(0), 10);
-    EXPECT_EQ(PlayFeedback::RedLifeOfChapter(19), 67);
-    EXPECT_EQ(PlayFeedback::RedLifeOfChapter(40), 67);
+    EXPECT_EQ(PlayFeedback::RedLifeOfChapter(19), 48);
+    EXPECT_EQ(PlayFeedback::RedLifeOfChapter(40), 48);
     Build();
     PlayToGame();
     HoldSpawnersAndEmptyCourse(true);
