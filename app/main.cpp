@@ -24,6 +24,7 @@
 #include "platform/core/AssetPaths.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "platform/net/WebRequest.h"
 #include "platform/render/Screen.h"
 #include "platform/services/Services.h"
 #include "server/APIManager.h"
@@ -89,6 +90,7 @@ struct Options {
     std::string player;
     std::string profile;
     std::string server;
+    std::string caFile;
     std::string signIn;
     // How rewarded ads end: reward, cancel, fail or panel; empty is panel in the window, reward headless.
     std::string ads;
@@ -117,8 +119,9 @@ struct Options {
 };
 
 void Usage(std::ostream& out = std::cerr) {
-    out << "usage: turrevane [--profile DIR] [--server URL] [--player ID] [--lang CODE] [--seconds T]\n"
-           "                 [--overlay] [--assets DIR] [--script FILE] [--reach-goal] [--ads MODE]\n"
+    out << "usage: turrevane [--profile DIR] [--server URL [--ca-file FILE]] [--player ID] [--lang CODE]\n"
+           "                 [--seconds T] [--overlay] [--assets DIR] [--script FILE] [--reach-goal]\n"
+           "                 [--ads MODE]\n"
            "       opens the game's window (the mouse is the finger, Escape is back, F3 the debug\n"
            "       overlay, F11 or Alt+Enter full screen)\n"
            "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
@@ -133,6 +136,8 @@ void Usage(std::ostream& out = std::cerr) {
            "   or: turrevane --headless --replay FILE [--trace FILE]\n"
            "  --server URL   play against this game server (http:// or https://); without it the\n"
            "                 reference server runs in-process with its database in the profile\n"
+           "  --ca-file FILE also trust the certificate authorities in this PEM file (a\n"
+           "                 self-hosted HTTPS server with a private authority)\n"
            "  --player ID    sign in as this account id; otherwise the profile's own account\n"
            "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
            "  --ads reward|cancel|fail|panel  how every rewarded ad ends: watched, closed early or\n"
@@ -273,6 +278,14 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
             }
             o.ads = v;
+        } else if (arg == "--ca-file") {
+            std::string error;
+            if (!value(v) || !tv::HttpClient::Instance().TrustCaFile(std::string(v), error)) {
+                std::cerr << "turrevane: --ca-file takes a PEM file of certificate authorities"
+                          << (error.empty() ? "" : ": " + error) << "\n";
+                return std::nullopt;
+            }
+            o.caFile = v;
         } else if (arg == "--signin") {
             if (!value(v) || (v != "fail" && v != "cancel")) {
                 std::cerr << "turrevane: --signin takes fail or cancel\n";

@@ -37,6 +37,8 @@ struct AccountRow {
     std::int64_t dailyDay = 0; // local day whose daily grants have been applied
     std::optional<std::string> wheelTokenDigest;
     int wheelPosition = 0;
+    std::int64_t goldDay = 0;    // local day goldEarned counts
+    std::int64_t goldEarned = 0; // gold game logs paid on goldDay
 
     bool operator==(const AccountRow&) const = default;
 };

@@ -1,6 +1,8 @@
 #include "gameserver/Clock.h"
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -48,12 +50,26 @@ Moment SystemClock::Now() const {
 }
 
 std::int32_t SystemClock::OffsetAt(std::int64_t utc) const {
+    // localtime_r takes the C library's time-zone lock on every call, and a reply formats several
+    // times; zone offsets change only on quarter-hour boundaries, so each thread keeps the offsets
+    // of the quarter hours it has looked up.
+    struct Entry {
+        std::int64_t quarter = INT64_MIN;
+        std::int32_t offset = 0;
+    };
+    thread_local std::array<Entry, 64> cache;
+    const std::int64_t quarter = utc >= 0 ? utc / 900 : (utc - 899) / 900;
+    Entry& e = cache[static_cast<std::size_t>(quarter & 63)];
+    if (e.quarter == quarter) {
+        return e.offset;
+    }
     const std::time_t t = static_cast<std::time_t>(utc);
     std::tm local{};
     if (localtime_r(&t, &local) == nullptr) {
         return 0;
     }
-    return static_cast<std::int32_t>(local.tm_gmtoff);
+    e = {quarter, static_cast<std::int32_t>(local.tm_gmtoff)};
+    return e.offset;
 }
 
 std::string FormatLocal(std::int64_t localSeconds) {

@@ -50,12 +50,26 @@ int Economy::NextGiftDay(int day) const {
     return FindGift(day + 1) != nullptr ? day + 1 : 1;
 }
 
-int Economy::StageGoldCap(int stage) const {
-    if (stageGoldCap.empty()) {
+namespace {
+int ForChapter(const std::vector<int>& list, int stage) {
+    if (list.empty()) {
         return 0;
     }
     const std::size_t chapter = static_cast<std::size_t>(stage < 0 ? 0 : stage / StagesPerChapter);
-    return stageGoldCap[chapter < stageGoldCap.size() ? chapter : stageGoldCap.size() - 1];
+    return list[chapter < list.size() ? chapter : list.size() - 1];
+}
+} // namespace
+
+int Economy::StageGoldCap(int stage) const {
+    return ForChapter(stageGoldCap, stage);
+}
+
+int Economy::MinClearSeconds(int stage) const {
+    return ForChapter(minClearSeconds, stage);
+}
+
+int Economy::StageMaxScore(int stage) const {
+    return ForChapter(stageMaxScore, stage);
 }
 
 namespace {
@@ -208,19 +222,28 @@ std::optional<Economy> ParseEconomy(const std::string& text, std::string& error)
     }
     if (const json* g = r.Member(doc, "game", "")) {
         e.gameTokenMinutes = r.Int(*g, "token_minutes", "game", 1, 100000);
-        if (const json* caps = r.Array(*g, "stage_gold_cap", "game")) {
-            if (caps->empty()) {
-                r.Fail("game.stage_gold_cap", "must hold at least one chapter");
-            }
-            for (std::size_t i = 0; r.Ok() && i < caps->size(); ++i) {
-                const json& c = (*caps)[i];
-                if (!c.is_number_integer() || c.get<std::int64_t>() < 0 || c.get<std::int64_t>() > big) {
-                    r.Fail(At("game.stage_gold_cap", i), "must be gold from 0 to " + std::to_string(big));
-                } else {
-                    e.stageGoldCap.push_back(c.get<int>());
+        // One entry per chapter; later chapters use the last.
+        const auto chapters = [&](const char* key, int hi, const char* unit, std::vector<int>& out) {
+            const std::string path = std::string("game.") + key;
+            if (const json* list = r.Array(*g, key, "game")) {
+                if (list->empty()) {
+                    r.Fail(path, "must hold at least one chapter");
+                }
+                for (std::size_t i = 0; r.Ok() && i < list->size(); ++i) {
+                    const json& c = (*list)[i];
+                    if (!c.is_number_integer() || c.get<std::int64_t>() < 0 || c.get<std::int64_t>() > hi) {
+                        r.Fail(At(path, i),
+                               std::string("must be ") + unit + " from 0 to " + std::to_string(hi));
+                    } else {
+                        out.push_back(c.get<int>());
+                    }
                 }
             }
-        }
+        };
+        chapters("stage_gold_cap", big, "gold", e.stageGoldCap);
+        chapters("min_clear_seconds", 3600, "seconds", e.minClearSeconds);
+        chapters("stage_max_score", big, "a score", e.stageMaxScore);
+        e.dailyGoldCap = r.Int(*g, "daily_gold_cap", "game", 0, big);
     }
     if (const json* w = r.Member(doc, "luckywheel", "")) {
         e.dailyFreeSpins = r.Int(*w, "daily_free_spins", "luckywheel", 0, 100);

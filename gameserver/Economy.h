@@ -109,6 +109,13 @@ struct Economy {
 
     int gameTokenMinutes = 180;
     std::vector<int> stageGoldCap; // one entry per chapter; later chapters use the last
+    // The least time a clear can take, per chapter: the course length over the fastest climb the
+    // snake can reach, with a margin for jumps (0: no minimum).
+    std::vector<int> minClearSeconds;
+    // The highest score one run of a stage can reach, per chapter.
+    std::vector<int> stageMaxScore;
+    // The most gold game logs may pay one account in one local day.
+    int dailyGoldCap = 0;
 
     int dailyFreeSpins = 1;
     std::vector<WheelSegment> wheel;
@@ -124,6 +131,8 @@ struct Economy {
     int NextGiftDay(int day) const;
     // The most gold a clear of `stage` can pay.
     int StageGoldCap(int stage) const;
+    int MinClearSeconds(int stage) const;
+    int StageMaxScore(int stage) const;
 };
 
 // Reads and checks an economy file; on failure returns nothing and says why in `error`.

@@ -14,6 +14,10 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& opt
     if (!economy) {
         return nullptr;
     }
+    // The in-process server keeps one player's own account in their profile, and a headless run
+    // plays on a virtual clock that wall time does not follow: the least clear time, which guards a
+    // shared server's economy, does not apply. The other ceilings do.
+    economy->minClearSeconds = {0};
     std::error_code ec;
     std::filesystem::create_directories(options.profileDir, ec);
     if (ec) {
@@ -32,6 +36,8 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& opt
     http.bind = "127.0.0.1";
     http.port = 0;
     http.threads = options.threads;
+    // One player's client: one I/O thread is plenty.
+    http.ioThreads = 1;
     http.logRequests = options.logRequests;
     self->http_ = std::make_unique<HttpServer>(self->service_, http);
     if (!self->http_->Start(error)) {

@@ -219,7 +219,19 @@ GameService::GameService(Economy economy, std::unique_ptr<Store> store, std::sha
 
 GameService::~GameService() = default;
 
+void GameService::LimitNewAccounts(int perHour) {
+    newAccounts_.Configure(perHour / 3600.0, perHour);
+}
+
 ServiceReply GameService::Handle(const ServiceRequest& request) {
+    return *Dispatch(request, false);
+}
+
+std::optional<ServiceReply> GameService::HandleQuick(const ServiceRequest& request) {
+    return Dispatch(request, true);
+}
+
+std::optional<ServiceReply> GameService::Dispatch(const ServiceRequest& request, bool quick) {
     static const Params noParams;
     const Params& params = request.params != nullptr ? *request.params : noParams;
     if (request.queryBytes > MaxQueryBytes) {
@@ -285,7 +297,10 @@ ServiceReply GameService::Handle(const ServiceRequest& request) {
         return Plain({result::BadDate, 403, {}});
     }
     if (ctx.work == Work::MyInfo) {
-        return MyInfo(ctx);
+        return MyInfo(ctx, quick);
+    }
+    if (quick) {
+        return std::nullopt;
     }
     return Authed(ctx);
 }
@@ -388,7 +403,7 @@ std::string GameService::MyInfoBody(const Account& a) const {
     return out;
 }
 
-ServiceReply GameService::MyInfo(Context& ctx) {
+std::optional<ServiceReply> GameService::MyInfo(Context& ctx, bool quick) {
     Call& c = ctx.call;
     const Economy& e = economy_;
     std::string error;
@@ -412,6 +427,9 @@ ServiceReply GameService::MyInfo(Context& ctx) {
     if (read && current) {
         return ServiceReply{200, MyInfoBody(*current), result::Success, {}};
     }
+    if (quick) {
+        return std::nullopt;
+    }
     std::string body;
     const bool ok = store_->Write(
         [&](Session& s) {
@@ -425,6 +443,10 @@ ServiceReply GameService::MyInfo(Context& ctx) {
                 before = *loaded;
                 a = *loaded;
             } else {
+                if (!newAccounts_.Allow(std::string(c.request.peer))) {
+                    outcome = {result::TooManyRequests, 429, {}};
+                    return false;
+                }
                 const auto signKey = MakeSignKey();
                 if (!signKey) {
                     outcome = {result::ServerError, 500, {}};
@@ -444,7 +466,7 @@ ServiceReply GameService::MyInfo(Context& ctx) {
             return true;
         },
         error);
-    if (ok) {
+    if (ok && outcome.status == 200) {
         return ServiceReply{200, std::move(body), result::Success, {}};
     }
     if (outcome.status == 200) {

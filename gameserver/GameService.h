@@ -4,6 +4,7 @@
 
 #include "gameserver/Clock.h"
 #include "gameserver/Economy.h"
+#include "gameserver/RateLimit.h"
 #include "gameserver/Store.h"
 
 #include <cstdint>
@@ -54,6 +55,13 @@ inline constexpr const char* NoAccount = "NO ACCOUNT";
 inline constexpr const char* BadAuthKey = "BAD AUTHKEY";
 inline constexpr const char* BadAgentKey = "BAD AGENTKEY";
 inline constexpr const char* ServerError = "SERVER ERROR";
+// Refusals of the transport and the rate limits.
+inline constexpr const char* BadRequest = "BAD REQUEST";
+inline constexpr const char* HeaderTooLarge = "HEADER TOO LARGE";
+inline constexpr const char* TooManyRequests = "TOO MANY REQUESTS";
+inline constexpr const char* TooManyConnections = "TOO MANY CONNECTIONS";
+inline constexpr const char* TooFast = "TOO FAST";
+inline constexpr const char* GoldLimit = "GOLD LIMIT";
 } // namespace result
 
 using Params = std::multimap<std::string, std::string>;
@@ -66,6 +74,7 @@ struct ServiceRequest {
     std::optional<std::string> authKey;  // header vyrauthkey
     std::optional<std::string> agentKey; // header vyragentkey
     std::optional<std::string> token;    // header tokean
+    std::string_view peer;               // the client's address, for per-address limits
 };
 
 struct ServiceReply {
@@ -87,19 +96,27 @@ public:
 
     // Thread-safe: the HTTP workers call it concurrently.
     ServiceReply Handle(const ServiceRequest& request);
+    // The reply when it needs no wait: refusals of malformed requests, the static tables, and a
+    // sign-in read from a snapshot. Nothing when the request must write; Handle then serves it.
+    std::optional<ServiceReply> HandleQuick(const ServiceRequest& request);
 
     const Economy& economy() const { return economy_; }
+
+    // New accounts per hour per client address (a burst of as many); 0 leaves creation unlimited.
+    void LimitNewAccounts(int perHour);
 
     struct Context;
 
 private:
     ServiceReply Config(Context& c);
-    ServiceReply MyInfo(Context& c);
+    std::optional<ServiceReply> Dispatch(const ServiceRequest& request, bool quick);
+    std::optional<ServiceReply> MyInfo(Context& c, bool quick);
     std::string MyInfoBody(const Account& a) const;
     ServiceReply Authed(Context& c);
 
     Economy economy_;
     std::unique_ptr<Store> store_;
+    RateLimiter newAccounts_;
     std::shared_ptr<const Clock> clock_;
     std::string configBody_;
     std::string adConfigBody_;

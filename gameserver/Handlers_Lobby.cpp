@@ -34,8 +34,10 @@ int PurchaseSlot(int shopId) {
     }
 }
 
+// A gift is due only on a local day later than the last claim's, so a clock set back and
+// corrected does not pay the same day twice.
 bool GiftTakenToday(const Call& c, const Account& a) {
-    return a.row.dayGiftTime && LocalDayOf(c.clock, *a.row.dayGiftTime) == c.now.LocalDay();
+    return a.row.dayGiftTime && c.now.LocalDay() <= LocalDayOf(c.clock, *a.row.dayGiftTime);
 }
 
 // Pays today's gift `times` over and fills in the reply keys the client reads.

@@ -2,6 +2,7 @@
 #include "gameserver/Handlers.h"
 #include "gameserver/Signing.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace gameserver {
@@ -62,6 +63,25 @@ const WheelSegment* SegmentAt(const Economy& e, int position) {
         }
     }
     return nullptr;
+}
+
+// Pays what a game log earned, within what is left of the account's daily ceiling; returns it.
+int RunGold(Account& a, const Call& c, std::int64_t earned) {
+    const std::int64_t today = c.now.LocalDay();
+    // A day counts afresh only once it is later than the one counted: a clock set back does not
+    // open a new allowance.
+    if (today > a.row.goldDay) {
+        a.row.goldDay = today;
+        a.row.goldEarned = 0;
+    }
+    std::int64_t paid = std::max<std::int64_t>(0, earned);
+    if (c.economy.dailyGoldCap > 0) {
+        paid = std::min<std::int64_t>(paid,
+                                      std::max<std::int64_t>(0, c.economy.dailyGoldCap - a.row.goldEarned));
+    }
+    a.row.goldEarned += paid;
+    AddGold(a, paid);
+    return static_cast<int>(paid);
 }
 
 void BeadTimes(Call& c, const Account& a) {
@@ -205,11 +225,15 @@ Outcome GameLog(Call& c, Session& s, Account& a) {
         if (*stage > a.row.level) {
             return Refuse(result::BadStage);
         }
+        // No one clears a course faster than its length at the snake's top speed allows.
+        if (c.now.utc - t->issued < c.economy.MinClearSeconds(static_cast<int>(*stage))) {
+            return Refuse(result::TooFast);
+        }
         if (*stage == a.row.level && a.row.level < StageCount) {
             a.row.level = static_cast<int>(*stage) + 1;
         }
-        const int paid = static_cast<int>(std::min<std::int64_t>(*gold, c.economy.StageGoldCap(int(*stage))));
-        AddGold(a, paid);
+        const int paid =
+            RunGold(a, c, std::min<std::int64_t>(*gold, c.economy.StageGoldCap(static_cast<int>(*stage))));
         t->state = GameToken::Logged;
         t->stage = static_cast<int>(*stage);
         t->gold = paid;
@@ -223,13 +247,14 @@ Outcome GameLog(Call& c, Session& s, Account& a) {
             return Refuse(result::NoDouble);
         }
         // The double reward pays twice the plain clear on top of it, never more.
-        const int paid = static_cast<int>(std::min<std::int64_t>(*gold, std::int64_t{t->gold} * 2));
-        AddGold(a, paid);
+        const int paid = RunGold(a, c, std::min<std::int64_t>(*gold, std::int64_t{t->gold} * 2));
         t->state = GameToken::Doubled;
         c.reply["addgold"] = paid;
     }
     s.UpdateToken(*t);
-    a.row.bestScore = std::max(a.row.bestScore, static_cast<int>(*score));
+    const std::int64_t scored =
+        std::min<std::int64_t>(*score, c.economy.StageMaxScore(static_cast<int>(*stage)));
+    a.row.bestScore = std::max(a.row.bestScore, static_cast<int>(scored));
     c.reply["level"] = a.row.level;
     c.reply["best_score"] = a.row.bestScore;
     c.reply["gold"] = a.row.gold;

@@ -1,6 +1,11 @@
 #include "gameserver/Nickname.h"
 
 #include <cstdint>
+#include <optional>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/uspoof.h>
 #include <vector>
 
 namespace gameserver {
@@ -49,53 +54,54 @@ bool Decode(std::string_view s, std::vector<char32_t>& out) {
     return true;
 }
 
-void Encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-char32_t Fold(char32_t c) {
-    if (c >= U'A' && c <= U'Z') {
-        return c + 32;
-    }
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
-        return c + 32;
-    }
-    if (c == 0x178) {
-        return 0xFF;
-    }
-    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
-        // Latin Extended-A pairs capitals with the next code point, on even code points below U+0138
-        // and odd ones from U+0139 to U+0148 and U+0179 to U+017E.
-        const bool oddCapitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        if (oddCapitals ? (c % 2 == 1) : (c % 2 == 0)) {
-            return c + 1;
+// NFKC case folding, then the confusable skeleton of Unicode TR39: fullwidth, styled and
+// differently cased forms fold together, and so do letters of other scripts drawn the same.
+class Folder {
+public:
+    Folder() {
+        UErrorCode status = U_ZERO_ERROR;
+        fold_ = icu::Normalizer2::getNFKCCasefoldInstance(status);
+        spoof_ = uspoof_open(&status);
+        if (U_FAILURE(status)) {
+            fold_ = nullptr;
         }
-        return c;
     }
-    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) {
-        return c + 32;
+    ~Folder() {
+        if (spoof_ != nullptr) {
+            uspoof_close(spoof_);
+        }
     }
-    if (c >= 0x410 && c <= 0x42F) {
-        return c + 32;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    std::optional<std::string> Key(std::string_view text) const {
+        if (fold_ == nullptr) {
+            return std::nullopt;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString in =
+            icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+        const icu::UnicodeString folded = fold_->normalize(in, status);
+        icu::UnicodeString skeleton;
+        uspoof_getSkeletonUnicodeString(spoof_, 0, folded, skeleton, &status);
+        // The skeleton's prototypes may be capitals; fold once more so case never separates keys.
+        const icu::UnicodeString key = fold_->normalize(skeleton, status);
+        if (U_FAILURE(status)) {
+            return std::nullopt;
+        }
+        std::string out;
+        key.toUTF8String(out);
+        return out;
     }
-    if (c >= 0x400 && c <= 0x40F) {
-        return c + 80;
-    }
-    return c;
+
+private:
+    const icu::Normalizer2* fold_ = nullptr;
+    USpoofChecker* spoof_ = nullptr;
+};
+
+const Folder& TheFolder() {
+    static const Folder folder;
+    return folder;
 }
 
 bool IsSpace(char32_t c) {
@@ -116,14 +122,25 @@ std::string NickProblem(std::string_view nick) {
         return "longer than 20 characters";
     }
     for (char32_t c : cps) {
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0xFEFF) {
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
             return "contains a control character";
+        }
+        const auto u = static_cast<UChar32>(c);
+        if (u_hasBinaryProperty(u, UCHAR_BIDI_CONTROL)) {
+            return "contains a bidirectional control character";
+        }
+        if (u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) {
+            return "contains an invisible character";
+        }
+        if (!u_isdefined(u) || u_charType(u) == U_PRIVATE_USE_CHAR) {
+            return "contains an unassigned or private character";
         }
     }
     if (IsSpace(cps.front()) || IsSpace(cps.back())) {
         return "starts or ends with a space";
     }
-    if (NickKey(nick).find("guest") != std::string::npos) {
+    static const std::string guest = NickKey("guest");
+    if (NickKey(nick).find(guest) != std::string::npos) {
         return "contains the reserved word GUEST";
     }
     return {};
@@ -134,12 +151,7 @@ std::string NickKey(std::string_view nick) {
     if (!Decode(nick, cps)) {
         return std::string(nick);
     }
-    std::string out;
-    out.reserve(nick.size());
-    for (char32_t c : cps) {
-        Encode(Fold(c), out);
-    }
-    return out;
+    return TheFolder().Key(nick).value_or(std::string(nick));
 }
 
 } // namespace gameserver

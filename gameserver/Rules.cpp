@@ -22,6 +22,7 @@ Account NewAccount(const std::string& userId, const std::string& signKey, const 
         r.ticketFreeTime = now.utc;
     }
     r.dailyDay = now.LocalDay();
+    r.goldDay = now.LocalDay();
     for (int id : SkillItems) {
         a.items[id] = 0;
     }
@@ -34,11 +35,13 @@ Account NewAccount(const std::string& userId, const std::string& signKey, const 
 
 void Normalize(Account& a, const Economy& e, Moment now) {
     const std::int64_t today = now.LocalDay();
-    if (a.adDay != today) {
+    // Daily counts start again only on a later day than the one they count, never on an earlier
+    // one: a clock stepped back keeps today's limits.
+    if (today > a.adDay) {
         a.adDay = today;
         a.adCounts.clear();
     }
-    if (a.row.dailyDay != today) {
+    if (today > a.row.dailyDay) {
         a.row.dailyDay = today;
         if (a.Count(item::WheelSpin) < e.dailyFreeSpins) {
             a.items[item::WheelSpin] = e.dailyFreeSpins;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -27,6 +28,10 @@ constexpr const char* Usage =
     "  --tls-key FILE    PEM private key for --tls-cert\n"
     "  --threads N       worker threads (default twice the hardware threads, at least 64)\n"
     "  --sync MODE       full (default): a commit survives power loss; normal: it survives a crash\n"
+    "  --max-connections N        open connections in all (default 10000)\n"
+    "  --max-per-address N        open connections per client address (default 64; 0: no cap)\n"
+    "  --rate N                   requests per second per client address (default 50; 0: no limit)\n"
+    "  --new-accounts N           new accounts per hour per client address (default 20; 0: no limit)\n"
     "  --quiet           do not log each request\n"
     "  --version         print the version\n"
     "  --help            show this text\n";
@@ -54,6 +59,8 @@ int main(int argc, char** argv) {
     std::string db = "turrevane-server.sqlite";
     std::string economyFile;
     gameserver::SyncMode sync = gameserver::SyncMode::Full;
+    http.requestsPerSecond = 50;
+    int newAccountsPerHour = 20;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -71,7 +78,8 @@ int main(int argc, char** argv) {
         }
         const bool takesValue = arg == "--port" || arg == "--bind" || arg == "--db" || arg == "--economy" ||
                                 arg == "--tls-cert" || arg == "--tls-key" || arg == "--threads" ||
-                                arg == "--sync";
+                                arg == "--sync" || arg == "--max-connections" || arg == "--max-per-address" ||
+                                arg == "--rate" || arg == "--new-accounts";
         if (!takesValue) {
             return Fail("unknown option '" + arg + "'\n" + Usage);
         }
@@ -86,6 +94,22 @@ int main(int argc, char** argv) {
         } else if (arg == "--threads") {
             if (!ParseInt(value, 1, 1024, http.threads)) {
                 return Fail("--threads must be a number from 1 to 1024, not '" + std::string(value) + "'");
+            }
+        } else if (arg == "--max-connections" || arg == "--max-per-address" || arg == "--rate" ||
+                   arg == "--new-accounts") {
+            int n = 0;
+            if (!ParseInt(value, arg == "--max-connections" ? 1 : 0, 1000000, n)) {
+                return Fail(arg + " must be a number from " + (arg == "--max-connections" ? "1" : "0") +
+                            " to 1000000, not '" + std::string(value) + "'");
+            }
+            if (arg == "--max-connections") {
+                http.maxConnections = n;
+            } else if (arg == "--max-per-address") {
+                http.maxConnectionsPerAddress = n;
+            } else if (arg == "--rate") {
+                http.requestsPerSecond = n;
+            } else {
+                newAccountsPerHour = n;
             }
         } else if (arg == "--sync") {
             if (std::strcmp(value, "full") == 0) {
@@ -113,6 +137,15 @@ int main(int argc, char** argv) {
         return Fail("--tls-cert and --tls-key go together");
     }
 
+    // Block the stop signals before any thread starts (the store starts its checkpointer), so every
+    // thread inherits the mask; one thread waits for them and stops the server.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
     std::string error;
     if (economyFile.empty()) {
         const auto assets = tv::FindAssetsDir({}, "economy.json", error);
@@ -130,16 +163,15 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
 
-    // Block the stop signals in every thread; one thread waits for them and stops the server.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-
+    // Every connection is a descriptor; take what the hard limit allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     auto service = std::make_shared<gameserver::GameService>(std::move(*economy), std::move(store),
                                                              std::make_shared<gameserver::SystemClock>());
+    service->LimitNewAccounts(newAccountsPerHour);
     gameserver::HttpServer server(service, http);
     if (!server.Bind(error)) {
         return Fail(error);

@@ -61,6 +61,12 @@ CREATE TABLE game_tokens(
     logged INTEGER NOT NULL);
 CREATE INDEX game_tokens_by_account ON game_tokens(account, logged);
 )sql",
+    // The daily gold ceiling, and an index for the token pruning of every bead use.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN gold_day INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN gold_earned INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX game_tokens_by_issued ON game_tokens(account, issued);
+)sql",
 };
 
 constexpr int CurrentVersion = static_cast<int>(sizeof Migrations / sizeof Migrations[0]);
@@ -162,7 +168,19 @@ sqlite3_stmt* Session::Prepare(const char* sql) {
     }
     sqlite3_reset(it->second);
     sqlite3_clear_bindings(it->second);
+    if (std::find(used_.begin(), used_.end(), it->second) == used_.end()) {
+        used_.push_back(it->second);
+    }
     return it->second;
+}
+
+void Session::ResetUsed() {
+    // A statement left on a row keeps its read open past the transaction, and with it the
+    // connection's old snapshot and the WAL frames that snapshot needs.
+    for (sqlite3_stmt* st : used_) {
+        sqlite3_reset(st);
+    }
+    used_.clear();
 }
 
 bool Session::Step(sqlite3_stmt* st, bool expectRow) {
@@ -188,8 +206,8 @@ bool Session::Fail(const char* what) {
 std::optional<Account> Session::LoadAccount(std::string_view userId) {
     static const char* const sql =
         "SELECT id, user_id, sign_key, nick, gold, level, best_score, head_type, created, ticket_time, "
-        "ticket_free_time, day_gift_idx, day_gift_time, daily_day, wheel_token, wheel_position "
-        "FROM accounts WHERE user_id = ?";
+        "ticket_free_time, day_gift_idx, day_gift_time, daily_day, wheel_token, wheel_position, gold_day, "
+        "gold_earned FROM accounts WHERE user_id = ?";
     sqlite3_stmt* st = Prepare(sql);
     if (st == nullptr || !Bind(st, userId)) {
         Fail("bind");
@@ -218,6 +236,8 @@ std::optional<Account> Session::LoadAccount(std::string_view userId) {
         r.wheelTokenDigest = Text(st, 14);
     }
     r.wheelPosition = sqlite3_column_int(st, 15);
+    r.goldDay = sqlite3_column_int64(st, 16);
+    r.goldEarned = sqlite3_column_int64(st, 17);
 
     st = Prepare("SELECT item_id, count FROM items WHERE account = ? ORDER BY item_id");
     if (st == nullptr || !Bind(st, r.rowid)) {
@@ -268,11 +288,12 @@ bool Session::CreateAccount(Account& account) {
     sqlite3_stmt* st = Prepare(
         "INSERT INTO accounts(user_id, sign_key, nick, nick_key, gold, level, best_score, head_type, "
         "created, "
-        "ticket_time, ticket_free_time, day_gift_idx, day_gift_time, daily_day, wheel_token, wheel_position) "
-        "VALUES(?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    if (st == nullptr || !Bind(st, r.userId, r.signKey, "\x01" + r.userId, r.gold, r.level, r.bestScore,
-                               r.headType, r.created, r.ticketTime, r.ticketFreeTime, r.dayGiftIdx,
-                               r.dayGiftTime, r.dailyDay, r.wheelTokenDigest, r.wheelPosition)) {
+        "ticket_time, ticket_free_time, day_gift_idx, day_gift_time, daily_day, wheel_token, wheel_position, "
+        "gold_day, gold_earned) VALUES(?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (st == nullptr ||
+        !Bind(st, r.userId, r.signKey, "\x01" + r.userId, r.gold, r.level, r.bestScore, r.headType, r.created,
+              r.ticketTime, r.ticketFreeTime, r.dayGiftIdx, r.dayGiftTime, r.dailyDay, r.wheelTokenDigest,
+              r.wheelPosition, r.goldDay, r.goldEarned)) {
         return Fail("bind");
     }
     Step(st, false);
@@ -283,7 +304,7 @@ bool Session::CreateAccount(Account& account) {
     // Guest names are reserved: players cannot choose a name that contains GUEST.
     r.nick = "GUEST" + std::to_string(r.rowid);
     st = Prepare("UPDATE accounts SET nick = ?, nick_key = ? WHERE id = ?");
-    if (st == nullptr || !Bind(st, r.nick, "guest" + std::to_string(r.rowid), r.rowid)) {
+    if (st == nullptr || !Bind(st, r.nick, NickKey(r.nick), r.rowid)) {
         return Fail("bind");
     }
     Step(st, false);
@@ -298,10 +319,10 @@ bool Session::SaveAccount(const Account& now, const Account& before) {
         sqlite3_stmt* st = Prepare(
             "UPDATE accounts SET nick = ?, nick_key = ?, gold = ?, level = ?, best_score = ?, head_type = ?, "
             "ticket_time = ?, ticket_free_time = ?, day_gift_idx = ?, day_gift_time = ?, daily_day = ?, "
-            "wheel_token = ?, wheel_position = ? WHERE id = ?");
+            "wheel_token = ?, wheel_position = ?, gold_day = ?, gold_earned = ? WHERE id = ?");
         if (st == nullptr || !Bind(st, r.nick, NickKey(r.nick), r.gold, r.level, r.bestScore, r.headType,
                                    r.ticketTime, r.ticketFreeTime, r.dayGiftIdx, r.dayGiftTime, r.dailyDay,
-                                   r.wheelTokenDigest, r.wheelPosition, r.rowid)) {
+                                   r.wheelTokenDigest, r.wheelPosition, r.goldDay, r.goldEarned, r.rowid)) {
             return Fail("bind");
         }
         Step(st, false);
@@ -427,7 +448,69 @@ bool Session::PruneTokens(std::int64_t account, std::int64_t issuedBefore) {
 
 Store::Store(std::filesystem::path file, SyncMode sync) : file_(std::move(file)), sync_(sync) {}
 
-Store::~Store() = default;
+Store::~Store() {
+    {
+        std::lock_guard lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_all();
+    if (checkpointer_.joinable()) {
+        checkpointer_.join();
+    }
+    // Fold the log into the database before closing, so the file alone is a complete copy.
+    std::lock_guard lock(poolMutex_);
+    if (!pool_.empty()) {
+        sqlite3_wal_checkpoint_v2(pool_.back()->db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+}
+
+namespace {
+
+// Commits never checkpoint on the request path; the hook only tells the checkpointer how large the
+// log has grown.
+int OnWalCommit(void* store, sqlite3*, const char*, int pages) {
+    static_cast<Store*>(store)->LogGrew(pages);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+void Store::LogGrew(int pages) {
+    if (pages >= CheckpointPages) {
+        checkpointWake_.notify_one();
+    }
+}
+
+void Store::Checkpoint() {
+    std::string error;
+    auto c = Acquire(error);
+    if (!c) {
+        return;
+    }
+    std::unique_lock lock(checkpointMutex_);
+    while (!stopping_) {
+        checkpointWake_.wait_for(lock, std::chrono::milliseconds(250));
+        if (stopping_) {
+            break;
+        }
+        lock.unlock();
+        int logPages = 0;
+        int done = 0;
+        // Passive first: it copies what no reader still needs and never blocks a writer. Under a
+        // steady stream of commits the log is never all copied at a moment a writer could start it
+        // over, so once it passes RestartPages the checkpointer takes the writers' turn, copies the
+        // rest and cuts the log back to nothing; writers wait that long.
+        sqlite3_wal_checkpoint_v2(c->db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &done);
+        if (logPages >= RestartPages) {
+            std::lock_guard writer(writeMutex_);
+            sqlite3_wal_checkpoint_v2(c->db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logPages, &done);
+        }
+        checkpoints_.fetch_add(1, std::memory_order_relaxed);
+        lock.lock();
+    }
+    lock.unlock();
+    Release(std::move(c));
+}
 
 int Store::SchemaVersion() {
     return CurrentVersion;
@@ -451,14 +534,17 @@ std::unique_ptr<Connection> Store::Acquire(std::string& error) {
         return nullptr;
     }
     sqlite3_busy_timeout(c->db_, 5000);
-    const char* pragmas = sync_ == SyncMode::Full ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                                                    "PRAGMA foreign_keys=ON;"
-                                                  : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                                                    "PRAGMA foreign_keys=ON;";
+    // Once a checkpoint has caught up, the log file is cut back to this size as it restarts.
+    const char* pragmas = sync_ == SyncMode::Full
+                              ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                                "PRAGMA foreign_keys=ON; PRAGMA journal_size_limit=8388608;"
+                              : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                                "PRAGMA foreign_keys=ON; PRAGMA journal_size_limit=8388608;";
     if (!Exec(c->db_, pragmas, error)) {
         error = "cannot set up database " + file_.string() + ": " + error;
         return nullptr;
     }
+    sqlite3_wal_hook(c->db_, OnWalCommit, this);
     return c;
 }
 
@@ -467,11 +553,69 @@ void Store::Release(std::unique_ptr<Connection> c) {
     pool_.push_back(std::move(c));
 }
 
+bool Store::QuickCheck(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) == 0) {
+        return true; // a new database
+    }
+    sqlite3* db = nullptr;
+    std::string problem;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        problem = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+    } else {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK) {
+            problem = sqlite3_errmsg(db);
+        } else if (const int rc = sqlite3_step(st); rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (text == nullptr || std::string_view(text) != "ok") {
+                problem = text != nullptr ? text : "no result";
+            }
+        } else {
+            problem = sqlite3_errmsg(db);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    if (!problem.empty()) {
+        error = "database " + file.string() + " is damaged (" + problem +
+                "); restore it from a backup, or move it aside to start with an empty one";
+        return false;
+    }
+    return true;
+}
+
+bool Store::RekeyNicknames(sqlite3* db, std::string& error) {
+    // The uniqueness key now folds look-alikes too. A name whose new key another account already
+    // holds keeps its old key, so no stored name is lost.
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "SELECT id, nick FROM accounts WHERE nick <> ''", -1, &read, nullptr) ==
+                  SQLITE_OK &&
+              sqlite3_prepare_v2(db, "UPDATE OR IGNORE accounts SET nick_key = ? WHERE id = ?", -1, &write,
+                                 nullptr) == SQLITE_OK;
+    while (ok && sqlite3_step(read) == SQLITE_ROW) {
+        const std::string key = NickKey(Text(read, 1));
+        ok = Bind(write, key, static_cast<std::int64_t>(sqlite3_column_int64(read, 0))) &&
+             sqlite3_step(write) == SQLITE_DONE;
+        sqlite3_reset(write);
+    }
+    if (!ok) {
+        error = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    return ok;
+}
+
 std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, SyncMode sync, std::string& error) {
     // Memory statistics take one process-wide mutex on every allocation, which serialises the
     // workers' reads. It can only be switched off before SQLite starts; later it is left as it is.
     static std::once_flag configured;
     std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    if (!QuickCheck(file, error)) {
+        return nullptr;
+    }
     std::unique_ptr<Store> store(new Store(file, sync));
     auto c = store->Acquire(error);
     if (!c) {
@@ -511,7 +655,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, SyncMode s
         return nullptr;
     }
     for (int v = version; v < CurrentVersion; ++v) {
-        if (!Exec(c->db_, Migrations[v], error)) {
+        if (!Exec(c->db_, Migrations[v], error) || (v == 1 && !RekeyNicknames(c->db_, error))) {
             std::string ignored;
             Exec(c->db_, "ROLLBACK", ignored);
             error = "cannot migrate database " + file.string() + " to version " + std::to_string(v + 1) +
@@ -530,6 +674,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, SyncMode s
         return nullptr;
     }
     store->Release(std::move(c));
+    store->checkpointer_ = std::thread([s = store.get()] { s->Checkpoint(); });
     return store;
 }
 
@@ -568,6 +713,7 @@ bool Store::Run(const char* begin, const std::function<bool(Session&)>& work, st
     }
     Session session(*c);
     const bool keep = work(session);
+    session.ResetUsed();
     bool ok = !session.Failed();
     if (!ok) {
         error = session.Error();
@@ -585,9 +731,103 @@ bool Store::Run(const char* begin, const std::function<bool(Session&)>& work, st
     return ok;
 }
 
+// One write waiting for a commit: the caller's work, and what became of it.
+struct Store::Pending {
+    const std::function<bool(Session&)>* work = nullptr;
+    std::string error;
+    bool ok = false;
+    bool done = false;
+};
+
 bool Store::Write(const std::function<bool(Session&)>& work, std::string& error) {
-    std::lock_guard lock(writeMutex_);
-    return Run("BEGIN IMMEDIATE", work, error);
+    // Writes that arrive while a commit is under way wait for it, and the first of them then runs
+    // them all in one transaction, each in a savepoint of its own, under one commit: one disk flush
+    // for the lot. Every caller returns only after the commit that holds its work.
+    Pending mine;
+    mine.work = &work;
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(&mine);
+    while (!mine.done) {
+        if (leading_) {
+            queueDone_.wait(lock);
+            continue;
+        }
+        leading_ = true;
+        const std::size_t n = std::min(queue_.size(), MaxBatch);
+        std::vector<Pending*> batch(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        lock.unlock();
+        RunBatch(batch);
+        lock.lock();
+        for (Pending* p : batch) {
+            p->done = true;
+        }
+        leading_ = false;
+        queueDone_.notify_all();
+    }
+    if (!mine.ok) {
+        error = mine.error;
+    }
+    return mine.ok;
+}
+
+void Store::RunBatch(const std::vector<Pending*>& batch) {
+    std::string error;
+    auto failAll = [&](const std::vector<Pending*>& which, const std::string& why) {
+        for (Pending* p : which) {
+            p->ok = false;
+            p->error = why;
+        }
+    };
+    auto c = Acquire(error);
+    if (!c) {
+        return failAll(batch, error);
+    }
+    std::lock_guard writer(writeMutex_);
+    if (!Control(*c, "BEGIN IMMEDIATE", error)) {
+        Release(std::move(c));
+        return failAll(batch, error);
+    }
+    std::string ignored;
+    std::vector<Pending*> kept;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        Pending* p = batch[i];
+        if (!Control(*c, "SAVEPOINT request", error)) {
+            failAll(kept, error);
+            kept.clear();
+            failAll({batch.begin() + static_cast<std::ptrdiff_t>(i), batch.end()}, error);
+            break;
+        }
+        Session session(*c);
+        const bool keep = (*p->work)(session);
+        session.ResetUsed();
+        p->ok = !session.Failed();
+        p->error = session.Error();
+        if (p->ok && keep) {
+            Control(*c, "RELEASE request", ignored);
+            kept.push_back(p);
+            continue;
+        }
+        if (sqlite3_get_autocommit(c->db_) != 0) {
+            // The failure ended the whole transaction: the writes kept so far went with it.
+            failAll(kept, p->error);
+            kept.clear();
+            if (!Control(*c, "BEGIN IMMEDIATE", error)) {
+                failAll({batch.begin() + static_cast<std::ptrdiff_t>(i) + 1, batch.end()}, error);
+                Release(std::move(c));
+                return;
+            }
+            continue;
+        }
+        Control(*c, "ROLLBACK TO request", ignored);
+        Control(*c, "RELEASE request", ignored);
+    }
+    if (sqlite3_get_autocommit(c->db_) == 0 && !Control(*c, "COMMIT", error)) {
+        Control(*c, "ROLLBACK", ignored);
+        failAll(kept, error);
+    }
+    commits_.fetch_add(1, std::memory_order_relaxed);
+    Release(std::move(c));
 }
 
 bool Store::Read(const std::function<void(Session&)>& work, std::string& error) {

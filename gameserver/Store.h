@@ -3,7 +3,10 @@
 
 #include "gameserver/Account.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -52,8 +56,11 @@ private:
     sqlite3_stmt* Prepare(const char* sql);
     bool Step(sqlite3_stmt* st, bool expectRow);
     bool Fail(const char* what);
+    // Resets every statement this session ran; done before its transaction ends.
+    void ResetUsed();
 
     Connection& c_;
+    std::vector<sqlite3_stmt*> used_;
     bool failed_ = false;
     std::string error_;
 };
@@ -72,11 +79,29 @@ public:
 
     static int SchemaVersion();
 
+    // Commits and checkpoints so far, for measurements.
+    std::uint64_t Commits() const { return commits_.load(); }
+    std::uint64_t Checkpoints() const { return checkpoints_.load(); }
+
+    // Called by SQLite after each commit with the log's size in pages.
+    void LogGrew(int pages);
+
 private:
+    struct Pending;
+    // A log this many pages long wakes the checkpointer; past RestartPages it is cut back to empty.
+    static constexpr int CheckpointPages = 1000;
+    static constexpr int RestartPages = 4096;
+    static constexpr std::size_t MaxBatch = 64;
+
     Store(std::filesystem::path file, SyncMode sync);
     std::unique_ptr<Connection> Acquire(std::string& error);
     void Release(std::unique_ptr<Connection> c);
     bool Run(const char* begin, const std::function<bool(Session&)>& work, std::string& error);
+    void RunBatch(const std::vector<Pending*>& batch);
+    void Checkpoint();
+    // SQLite's quick check of an existing file; false with the reason when it is damaged.
+    static bool QuickCheck(const std::filesystem::path& file, std::string& error);
+    static bool RekeyNicknames(sqlite3* db, std::string& error);
 
     std::filesystem::path file_;
     SyncMode sync_;
@@ -85,6 +110,17 @@ private:
     // Writers queue here rather than in SQLite's sleeping busy handler; the busy timeout still
     // covers other processes that open the same file.
     std::mutex writeMutex_;
+    std::mutex queueMutex_;
+    std::condition_variable queueDone_;
+    std::deque<Pending*> queue_;
+    bool leading_ = false;
+
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
+    std::atomic<std::uint64_t> commits_{0};
+    std::atomic<std::uint64_t> checkpoints_{0};
 };
 
 } // namespace gameserver

@@ -330,7 +330,7 @@ bool APIManager::SetValue(int& target, std::string_view key, const Json* obj) {
         Log::Error("[WebRequest] not an integer : " + std::string(key));
         return false;
     }
-    target = *parsed;
+    target = ClampServerInt(*parsed);
     return true;
 }
 
@@ -381,7 +381,7 @@ bool APIManager::SetValue(std::vector<int>& target, std::string_view key, const 
         Log::Error("[WebRequest] not an integer : " + std::string(key));
         return false;
     }
-    target.push_back(*parsed);
+    target.push_back(ClampServerInt(*parsed));
     return true;
 }
 
@@ -510,7 +510,7 @@ bool APIManager::ParseKey(const Json& body, std::string_view key, int& out) {
         Log::Error("[WebRequest] jObject no key!!! : " + std::string(key));
         return false;
     }
-    out = JsonToInt(*value).value_or(0);
+    out = ClampServerInt(JsonToInt(*value).value_or(0));
     return true;
 }
 

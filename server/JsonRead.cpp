@@ -1,5 +1,6 @@
 #include "server/JsonRead.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -125,6 +126,10 @@ std::optional<int> ParseDecimalInt(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+int ClampServerInt(int value) {
+    return std::clamp(value, 0, kServerIntMax);
 }
 
 std::optional<int> JsonToInt(const Json& value) {

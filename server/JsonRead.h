@@ -24,6 +24,11 @@ const Json* FindKey(const Json& object, std::string_view key);
 
 // An integer from a JSON number (integral, within 32 bits) or decimal text ("12", " -3 ").
 std::optional<int> JsonToInt(const Json& value);
+// The largest value the client takes from the server for any count, amount or index. Every server
+// number is non-negative, and two of them can be added without overflow.
+inline constexpr int kServerIntMax = 1000000000;
+// A server number brought into 0..kServerIntMax before any arithmetic uses it.
+int ClampServerInt(int value);
 // Decimal text as a 32-bit integer; surrounding blanks allowed, nothing else.
 std::optional<int> ParseDecimalInt(std::string_view text);
 // The text of a value: a string as it is, a number or a flag as written; nothing for null,

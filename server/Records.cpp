@@ -21,7 +21,7 @@ public:
             Fail(std::string("not an integer: ") + key);
             return;
         }
-        field = *parsed;
+        field = ClampServerInt(*parsed);
     }
 
     void Text(const char* key, std::string& field) {

@@ -1,4 +1,4 @@
-// Loopback load on the reference server beside a bare cpp-httplib handler in the same run.
+// Loopback load on the reference server beside a bare Boost.Beast handler in the same run.
 // Each benchmark sends a fixed number of requests over a fixed number of keep-alive connections
 // and reports requests per second and the median and 99th-percentile latency.
 #include "gameserver/Economy.h"
@@ -10,11 +10,15 @@
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <chrono>
 #include <filesystem>
 #include <httplib.h>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -25,6 +29,9 @@ namespace {
 
 using namespace gameserver;
 using Clock = std::chrono::steady_clock;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
 
 constexpr int PoolThreads = 64;
 
@@ -32,41 +39,83 @@ std::int64_t NowUtc() {
     return SystemClock().Now().utc;
 }
 
-// A bare server with the same transport settings as the game server, answering a fixed body.
+// A bare Boost.Beast server answering a fixed body: asynchronous sessions spread over one
+// single-threaded I/O context per thread, as many as the game server runs, and no worker hand-off.
+// It is what the transport library gives without any of the game server's work.
 class BareServer {
 public:
     BareServer() {
-        svr_.new_task_queue = [] { return new httplib::ThreadPool(PoolThreads); };
-        svr_.set_tcp_nodelay(true);
-        svr_.set_keep_alive_max_count(100);
-        svr_.set_keep_alive_timeout(2);
-        // The same backlog fix as the game server, so both are measured on equal transport.
-        svr_.set_socket_options([this](int sock) {
-            int yes = 1;
-            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            sock_ = sock;
-        });
-        svr_.Get("/bare", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"result":"SUCCESS","gold":500,"level":0})", "application/json");
-        });
-        port_ = svr_.bind_to_any_port("127.0.0.1");
-        ::listen(sock_, SOMAXCONN);
-        thread_ = std::thread([this] { svr_.listen_after_bind(); });
-        while (!svr_.is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+        for (unsigned i = 0; i < n; ++i) {
+            contexts_.push_back(std::make_unique<asio::io_context>(1));
+            guards_.push_back(asio::make_work_guard(*contexts_.back()));
+        }
+        acceptor_.emplace(*contexts_.front(),
+                          asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        acceptor_->listen(asio::socket_base::max_listen_connections);
+        port_ = acceptor_->local_endpoint().port();
+        Accept();
+        for (auto& c : contexts_) {
+            threads_.emplace_back([&c] { c->run(); });
         }
     }
     ~BareServer() {
-        svr_.stop();
-        thread_.join();
+        for (auto& c : contexts_) {
+            c->stop();
+        }
+        for (auto& t : threads_) {
+            t.join();
+        }
+        acceptor_.reset();
+        guards_.clear();
+        contexts_.clear();
     }
     int port() const { return port_; }
 
 private:
-    httplib::Server svr_;
-    std::thread thread_;
+    struct Session : std::enable_shared_from_this<Session> {
+        explicit Session(asio::ip::tcp::socket s) : stream(std::move(s)) {}
+        beast::tcp_stream stream;
+        beast::flat_buffer buffer;
+        http::request<http::string_body> req;
+        http::response<http::string_body> res;
+        void Read() {
+            req = {};
+            http::async_read(
+                stream, buffer, req, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                    if (ec) {
+                        return;
+                    }
+                    self->res = http::response<http::string_body>(http::status::ok, 11);
+                    self->res.set(http::field::content_type, "application/json");
+                    self->res.keep_alive(self->req.keep_alive());
+                    self->res.body() = R"({"result":"SUCCESS","gold":500,"level":0})";
+                    self->res.prepare_payload();
+                    http::async_write(self->stream, self->res, [self](beast::error_code ec2, std::size_t) {
+                        if (!ec2) {
+                            self->Read();
+                        }
+                    });
+                });
+        }
+    };
+    void Accept() {
+        acceptor_->async_accept(*contexts_[next_++ % contexts_.size()],
+                                [this](beast::error_code ec, asio::ip::tcp::socket s) {
+                                    if (!ec) {
+                                        s.set_option(asio::ip::tcp::no_delay(true));
+                                        std::make_shared<Session>(std::move(s))->Read();
+                                    }
+                                    Accept();
+                                });
+    }
+
+    std::vector<std::unique_ptr<asio::io_context>> contexts_;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
+    std::optional<asio::ip::tcp::acceptor> acceptor_;
+    std::vector<std::thread> threads_;
+    std::size_t next_ = 0;
     int port_ = 0;
-    int sock_ = -1;
 };
 
 // The game server on a fresh database with one signed-in account per connection.
@@ -188,13 +237,13 @@ httplib::Headers Signed(const GameServer& g, int c, const std::string& id, const
 
 void BM_BareHandler(benchmark::State& state) {
     static BareServer bare;
-    Load(state, bare.port(), 500,
+    Load(state, bare.port(), 2000,
          [](int) { return std::make_pair(std::string("/bare"), httplib::Headers{}); });
 }
 
 void BM_MyInfo(benchmark::State& state) {
     GameServer game(static_cast<int>(state.range(0)));
-    Load(state, game.port(), 500, [](int c) {
+    Load(state, game.port(), 2000, [](int c) {
         const std::string id = "bench" + std::to_string(c);
         const std::string d = std::to_string(NowUtc());
         return std::make_pair("/myinfo?id=" + id + "&date=" + d + "&work=myinfo&key=" + d + id,

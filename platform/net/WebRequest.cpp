@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <curl/curl.h>
+#include <fstream>
+#include <iterator>
 
 namespace tv {
 
@@ -140,6 +142,7 @@ void HttpClient::Start(const std::shared_ptr<WebRequest>& request) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle_.empty()) {
+        // The system's folder of authorities stays trusted beside the file.
         curl_easy_setopt(easy, CURLOPT_CAINFO, caBundle_.c_str());
     }
     if (request->timeoutSeconds_ > 0) {
@@ -232,6 +235,25 @@ bool HttpClient::WaitForInFlight(std::chrono::milliseconds limit) {
                         static_cast<int>(std::min<long long>(left.count(), 100)), &ready);
         Poll();
     }
+    return true;
+}
+
+} // namespace tv
+
+namespace tv {
+
+bool HttpClient::TrustCaFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
+        error = path + " holds no PEM certificate";
+        return false;
+    }
+    caBundle_ = path;
     return true;
 }
 

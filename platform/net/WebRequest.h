@@ -96,6 +96,9 @@ public:
     void CloseIdleConnections();
     // CA bundle for https peers; empty uses the system default.
     void SetCaBundle(std::string path) { caBundle_ = std::move(path); }
+    // Trusts the certificate authorities in a PEM file besides the system's, for a self-hosted
+    // server with a private authority. False, with the reason, when the file holds no certificate.
+    bool TrustCaFile(const std::string& path, std::string& error);
 
 private:
     friend class WebRequest;

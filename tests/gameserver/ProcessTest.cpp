@@ -1,5 +1,7 @@
 // The standalone program and the embedded server: start-up, flags, HTTPS, crash safety, schema checks.
 #include "gameserver/EmbeddedServer.h"
+#include "gameserver/LogText.h"
+#include "gameserver/Nickname.h"
 #include "gameserver/ServerFixture.h"
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <openssl/x509.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -133,42 +136,60 @@ TEST(Standalone, RefusesBadFlagsWithAClearText) {
     }
 }
 
+// The asset economy with runs allowed to end at once, for tests that log games back to back.
+std::string InstantRunEconomy(const std::filesystem::path& dir) {
+    std::ifstream in(EconomyFile);
+    json doc = json::parse(in);
+    doc["game"]["min_clear_seconds"] = {0};
+    const auto file = dir / "economy.json";
+    std::ofstream(file) << doc.dump();
+    return file.string();
+}
+
 TEST(Standalone, KilledDuringWritesRestartsWithEveryAcknowledgedTransaction) {
     const auto dir = FreshDir("kill");
     const std::string db = (dir / "game.sqlite").string();
-    const std::vector<std::string> args = {"--port", "0", "--db", db, "--economy", EconomyFile, "--quiet"};
+    const std::vector<std::string> args = {
+        "--port", "0", "--db", db, "--economy", InstantRunEconomy(dir), "--quiet", "--rate", "0"};
     const Economy e = AssetEconomy();
     constexpr int Writers = 4;
     constexpr int Gold = 7;
     std::array<int, Writers> acked{};
+    // A write the server answered with a failure is a failed write, not one it never acknowledged.
+    std::atomic<int> failedWrites{0};
     {
         Child child(args);
         ASSERT_GT(child.WaitListening(), 0) << child.output();
         std::atomic<int> total{0};
         std::atomic<bool> stop{false};
+        std::atomic<int> finished{0};
         std::vector<std::thread> writers;
         for (int w = 0; w < Writers; ++w) {
             writers.emplace_back([&, w] {
                 Player p(child, "writer" + std::to_string(w));
                 if (p.MyInfo()["level"] != 0) {
+                    ++finished;
                     return;
                 }
                 // Each acknowledged clear raises the level by one and pays a fixed sum.
                 for (int stage = 0; stage < StageCount && !stop; ++stage) {
                     Reply bead = p.UseBead();
-                    if (bead.Result() != "SUCCESS") {
-                        return;
+                    Reply log =
+                        bead.Result() == "SUCCESS" ? p.GameLog(stage, 1, Gold, bead.body["token"]) : bead;
+                    if (log.status == 0) {
+                        break; // no reply: the server is gone
                     }
-                    Reply log = p.GameLog(stage, 1, Gold, bead.body["token"]);
                     if (log.Result() != "SUCCESS") {
-                        return;
+                        ++failedWrites;
+                        break;
                     }
                     acked[static_cast<std::size_t>(w)] = log.body["level"];
                     ++total;
                 }
+                ++finished;
             });
         }
-        while (total < 40) {
+        while (total < 40 && finished < Writers) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         child.Kill();
@@ -176,7 +197,9 @@ TEST(Standalone, KilledDuringWritesRestartsWithEveryAcknowledgedTransaction) {
         for (auto& t : writers) {
             t.join();
         }
+        EXPECT_GE(total, 40) << child.output();
     }
+    EXPECT_EQ(failedWrites, 0) << "writes failed before the kill";
     Child again(args);
     ASSERT_GT(again.WaitListening(), 0) << again.output();
     for (int w = 0; w < Writers; ++w) {
@@ -304,6 +327,133 @@ TEST(Store, RefusesADatabaseFromANewerServer) {
     EXPECT_FALSE(Store::Open(file, SyncMode::Normal, error));
     EXPECT_NE(error.find("schema version 99"), std::string::npos) << error;
     std::filesystem::remove_all(dir);
+}
+
+TEST(Store, ADamagedDatabaseIsRefusedAtStartAndAnEmptyFileBecomesANewOne) {
+    const auto dir = FreshDir("damaged");
+    const auto file = dir / "game.sqlite";
+    std::string error;
+    {
+        auto store = Store::Open(file, SyncMode::Normal, error);
+        ASSERT_TRUE(store) << error;
+        auto service =
+            std::make_shared<GameService>(AssetEconomy(), std::move(store), std::make_shared<SystemClock>());
+        for (int i = 0; i < 50; ++i) {
+            Params params{{"id", "p" + std::to_string(i)},
+                          {"date", std::to_string(SystemClock().Now().utc)},
+                          {"work", "myinfo"}};
+            ServiceRequest r;
+            r.path = "myinfo";
+            r.params = &params;
+            ASSERT_EQ(service->Handle(r).status, 200);
+        }
+    }
+    // Scribble over the pages after the first, as a failing disk would.
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096 + 100);
+        const std::string junk(8192, '\x5A');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    EXPECT_FALSE(Store::Open(file, SyncMode::Normal, error));
+    EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+    Child child({"--port", "0", "--db", file.string(), "--economy", EconomyFile});
+    EXPECT_EQ(child.Wait(), 2);
+    EXPECT_NE(child.output().find("is damaged"), std::string::npos) << child.output();
+
+    const auto empty = dir / "empty.sqlite";
+    std::ofstream{empty};
+    EXPECT_TRUE(Store::Open(empty, SyncMode::Normal, error)) << error;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Store, AVersionOneDatabaseGainsTheNewColumnsAndFoldedNicknameKeys) {
+    const auto dir = FreshDir("upgrade");
+    const auto file = dir / "game.sqlite";
+    std::string error;
+    ASSERT_TRUE(Store::Open(file, SyncMode::Normal, error)) << error;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    // Put the file back to version one, with a name keyed the old way.
+    const char* downgrade =
+        "DROP INDEX game_tokens_by_issued; ALTER TABLE accounts DROP COLUMN gold_day; "
+        "ALTER TABLE accounts DROP COLUMN gold_earned; UPDATE schema_version SET version = 1; "
+        "INSERT INTO accounts(user_id, sign_key, nick, nick_key, gold, level, best_score, head_type, "
+        "created, "
+        "ticket_time, day_gift_idx, daily_day, wheel_position) "
+        "VALUES('old', 'k', '\xEF\xBC\xA1"
+        "dmin', '\xEF\xBD\x81"
+        "dmin', 7, 0, 0, 100, 0, 0, 0, 0, 0);";
+    ASSERT_EQ(sqlite3_exec(db, downgrade, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    ASSERT_TRUE(Store::Open(file, SyncMode::Normal, error)) << error;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db,
+                           "SELECT nick_key, gold_day, (SELECT version FROM schema_version) FROM accounts "
+                           "WHERE user_id = 'old'",
+                           -1, &st, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), NickKey("admin"));
+    EXPECT_EQ(sqlite3_column_int(st, 1), 0);
+    EXPECT_EQ(sqlite3_column_int(st, 2), Store::SchemaVersion());
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(LogText, EscapesEverythingThatIsNotPlainlyPrintable) {
+    struct Case {
+        std::string in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"plain id-42@x.y", "plain id-42@x.y"},
+        {"tab\tnew\nline", "tab\\u{0009}new\\u{000A}line"},
+        {"esc\x1B[2J", "esc\\u{001B}[2J"},
+        {"c1\xC2\x9B", "c1\\u{009B}"},
+        {"rtl\xE2\x80\xAE"
+         "evil",
+         "rtl\\u{202E}evil"},
+        {"zw\xE2\x80\x8Dj", "zw\\u{200D}j"},
+        {"ls\xE2\x80\xA8", "ls\\u{2028}"},
+        {"bad\xFF\xFE", "bad\\xFF\\xFE"},
+        {"back\\slash", "back\\\\slash"},
+        {"\xEC\x9A\xA9\xEA\xB0\x90", "\xEC\x9A\xA9\xEA\xB0\x90"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LogText(c.in), c.out);
+    }
+    EXPECT_EQ(LogText(std::string(100, 'a'), 4), "aaaa...");
+}
+
+// The least clear time must never refuse an honest run: per chapter it stays at or below the
+// stage table's course length at the snake's top speed (9.4 units a second). Chapter 0 has no
+// column; its course of 120 is written in the scene.
+TEST(EconomyFile, LeastClearTimesFitTheStageTable) {
+    std::ifstream csv(std::string(TURREVANE_ASSETS_DIR) + "/stage_table.csv");
+    std::string line;
+    std::vector<double> distance{120.0};
+    while (std::getline(csv, line)) {
+        if (line.rfind("Distance,", 0) == 0) {
+            std::stringstream cells(line.substr(9));
+            std::string cell;
+            while (std::getline(cells, cell, ',')) {
+                distance.push_back(std::stod(cell));
+            }
+        }
+    }
+    ASSERT_GE(distance.size(), 20u);
+    const Economy e = AssetEconomy();
+    for (int chapter = 0; chapter < StageCount / StagesPerChapter; ++chapter) {
+        SCOPED_TRACE(chapter);
+        const int least = e.MinClearSeconds(chapter * StagesPerChapter);
+        EXPECT_GT(least, 0);
+        EXPECT_LE(least, distance[static_cast<std::size_t>(chapter)] / 9.4);
+    }
 }
 
 TEST(EconomyFile, NamesWhereABrokenFileIsWrong) {

@@ -376,5 +376,101 @@ TEST(Nickname, StoredVerbatimUniqueWithoutCaseAndChecked) {
     EXPECT_EQ(Info(q)["nick"], "용감한뱀");
 }
 
+TEST(Nickname, LookAlikesOfATakenNameAndOfGuestAreRefused) {
+    Server server;
+    Player owner(server, "owner");
+    owner.MyInfo();
+    Player copier(server, "copier");
+    copier.MyInfo();
+    auto rename = [](Player& who, const std::string& nick) {
+        return who.Get("change_state", "nick", {{"val", nick}, {"key", ""}}).Result();
+    };
+    ASSERT_EQ(rename(owner, "admin45919"), "SUCCESS");
+    struct Case {
+        const char* nick;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"\uFF41\uFF44\uFF4D\uFF49\uFF4E45919", "NICK FAIL"}, // fullwidth
+        {"ADMIN45919", "NICK FAIL"},
+        {"\u0430dmin45919", "NICK FAIL"},                 // Cyrillic a
+        {"adm\u0131n45919", "NICK FAIL"},                 // dotless i
+        {"ad\u200Dmin45919", "BAD NICK"},                 // zero-width joiner
+        {"admin45919\u200D", "BAD NICK"},                 // trailing joiner
+        {"\u202Eadmin45919", "BAD NICK"},                 // right-to-left override
+        {"admin\u2066459\u2069", "BAD NICK"},             // isolates
+        {"ad\u00ADmin45919", "BAD NICK"},                 // soft hyphen
+        {"\uFF27\uFF35\uFF25\uFF33\uFF3450", "BAD NICK"}, // fullwidth GUEST
+        {"GU\u0415ST50", "BAD NICK"},                     // Cyrillic E
+        {"admin45918", "SUCCESS"},
+        {"\uC6A9\uAC10\uD55C\uBC40", "SUCCESS"}, // Hangul stays usable
+    };
+    for (const Case& c : cases) {
+        const std::string nick = json::parse(std::string("\"") + c.nick + "\"").get<std::string>();
+        SCOPED_TRACE(c.nick);
+        EXPECT_EQ(rename(copier, nick), c.result);
+    }
+    EXPECT_EQ(Info(owner)["nick"], "admin45919");
+}
+
+TEST(GameLog, FarmingIsBoundByClearTimeScoreAndTheDailyGoldCeiling) {
+    Server server([](Economy& e) {
+        e.minClearSeconds = AssetEconomy().minClearSeconds;
+        e.dailyGoldCap = 500;
+    });
+    const Economy& e = server.economy();
+    Player p(server, "farmer");
+    p.MyInfo();
+    const int least = e.MinClearSeconds(0);
+    ASSERT_GT(least, 0);
+
+    // A log sooner than the course allows is refused, and the token stays good for the real end.
+    std::string token = p.UseBead().body["token"];
+    server.clock().Advance(least - 1);
+    EXPECT_EQ(p.GameLog(0, 1, 100, token).Result(), "TOO FAST");
+    server.clock().Advance(1);
+    Reply ok = p.GameLog(0, 1, 100, token, 2000000000);
+    ASSERT_EQ(ok.Result(), "SUCCESS");
+    EXPECT_EQ(ok.body["best_score"], e.StageMaxScore(0)) << "no run scores more than its stage can";
+    EXPECT_EQ(ok.body["level"], 1);
+
+    // Gold from runs stops at the day's ceiling and starts again the next local day.
+    int paid = 100;
+    for (int run = 0; run < 6; ++run) {
+        token = p.UseBead().body["token"].get<std::string>();
+        server.clock().Advance(least);
+        Reply r = p.GameLog(0, 1, 100, token);
+        ASSERT_EQ(r.Result(), "SUCCESS");
+        paid += r.body["addgold"].get<int>();
+    }
+    EXPECT_EQ(paid, e.dailyGoldCap);
+    EXPECT_EQ(Info(p)["gold"], e.startGold + e.dailyGoldCap);
+    server.clock().Set(UtcFromLocal(2030, 3, 11, 0, 1, 0, Server::Offset));
+    token = p.UseBead().body["token"].get<std::string>();
+    server.clock().Advance(least);
+    EXPECT_EQ(p.GameLog(0, 1, 100, token).body["addgold"], 100);
+}
+
+TEST(DailyLimits, AClockSteppedBackAndCorrectedPaysNothingTwice) {
+    Server server;
+    Player p(server, "traveller");
+    p.MyInfo();
+    const std::int64_t today = server.clock().Now().utc;
+    ASSERT_EQ(p.Get("change_state", "daygift").Result(), "SUCCESS");
+    const AdLimit* shareLimit = server.economy().FindAdLimit(83);
+    ASSERT_TRUE(shareLimit != nullptr && shareLimit->maxCount == 1);
+    ASSERT_EQ(p.AdView(83).Result(), "SUCCESS");
+    for (const std::int64_t when : {today - 24 * 3600, today - 48 * 3600, today + 60}) {
+        SCOPED_TRACE(when - today);
+        server.clock().Set(when);
+        EXPECT_EQ(p.Get("change_state", "daygift").Result(), "Already day gift");
+        EXPECT_EQ(p.AdView(85).Result(), "Already day gift");
+        EXPECT_EQ(p.AdView(83).Result(), "AD LIMIT");
+    }
+    server.clock().Set(UtcFromLocal(2030, 3, 11, 0, 1, 0, Server::Offset));
+    EXPECT_EQ(p.Get("change_state", "daygift").Result(), "SUCCESS") << "the next real day pays";
+    EXPECT_EQ(p.AdView(83).Result(), "SUCCESS");
+}
+
 } // namespace
 } // namespace gameserver::test

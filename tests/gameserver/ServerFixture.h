@@ -125,10 +125,13 @@ public:
     // 2030-03-10 12:00:00 in a zone nine hours ahead of UTC.
     static constexpr std::int32_t Offset = 9 * 3600;
 
-    explicit Server(const std::function<void(Economy&)>& tweak = {}, std::filesystem::path dir = {})
+    explicit Server(const std::function<void(Economy&)>& tweak = {}, std::filesystem::path dir = {},
+                    const std::function<void(HttpOptions&)>& transport = {})
         : dir_(dir.empty() ? FreshDir("srv") : std::move(dir)),
           clock_(std::make_shared<ManualClock>(UtcFromLocal(2030, 3, 10, 12, 0, 0, Offset), Offset)) {
         Economy e = AssetEconomy();
+        // Runs in these tests end the moment they begin; tests of the minimum clear time set it.
+        e.minClearSeconds = {0};
         if (tweak) {
             tweak(e);
         }
@@ -140,6 +143,9 @@ public:
         o.port = 0;
         o.threads = 8;
         o.logRequests = false;
+        if (transport) {
+            transport(o);
+        }
         http_ = std::make_unique<HttpServer>(service_, o, [](const std::string&) {});
         EXPECT_TRUE(http_->Start(error)) << error;
     }
@@ -152,6 +158,8 @@ public:
     }
 
     ManualClock& clock() { return *clock_; }
+    GameService& service() { return *service_; }
+    HttpServer& http() { return *http_; }
     const Economy& economy() const { return service_->economy(); }
     int port() const override { return http_->Port(); }
     std::int64_t NowUtc() const override { return clock_->Now().utc; }

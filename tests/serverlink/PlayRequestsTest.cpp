@@ -115,6 +115,26 @@ TEST_F(PlayTest, GoldReviveCountsUpToTwo) {
     EXPECT_TRUE(targets.Called("Message:골드가 부족합니다."));
 }
 
+// Numbers from the server are brought into range before the client adds or compares them.
+TEST_F(PlayTest, OutOfRangeServerNumbersAreClampedOnRead) {
+    data().SetDayGift(std::vector<DayGiftInfo>{{1, 10, 0, 0}, {2, 20, 2, 0}});
+    server.Reply("change_state", R"({"result":"SUCCESS","day_gift_idx":2147483647,
+                                     "day_gift_time":"2026-12-22 10:00:00","gold":-2147483648})");
+    api->APICalls_DailyGift();
+    Settle();
+    EXPECT_EQ(data().DAILY_GIFT, kServerIntMax);
+    EXPECT_EQ(data().USER_GOLD, 0);
+    EXPECT_EQ(data().NextGiftDay(data().DAILY_GIFT), 1);
+
+    GameData::Tickettokean = "bead-2";
+    server.Reply("gamelog", R"({"result":"SUCCESS","level":2147483647,"best_score":-5,"gold":-2147483648})");
+    api->APICalls_GaemLog(false);
+    Settle();
+    EXPECT_EQ(data().USER_LEVEL, kServerIntMax);
+    EXPECT_EQ(data().USER_SCORE, 0);
+    EXPECT_EQ(data().USER_GOLD, 0);
+}
+
 TEST_F(PlayTest, GameLogSendsTheRunAndTheDoubleRewardSendsLevelcomplete2) {
     data().USER_CURRENT_LEVEL = 4;
     data().GAME_RESULT_GOLD = 35;
