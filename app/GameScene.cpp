@@ -1,6 +1,7 @@
 #include "app/GameScene.h"
 
 #include "app/Feedback.h"
+#include "app/GameSceneAds.h"
 #include "app/ObstacleLooks.h"
 #include "app/RewardEffects.h"
 #include "app/SceneValues.h"
@@ -745,7 +746,7 @@ void Assembly::BuildClearPopUp() {
     Button* twice = UiButton(scene, "DoubleButton", clearButtonsT, {0.5f, 0.5f}, {560, 150}, {},
                              "DOUBLE (AD)", "ui_button_ad");
     Localized(ButtonLabel(twice), "btn_double");
-    twice->interactable = false;
+    gc->AdButton = twice;
     gc->AdMoneyText =
         UiText(scene, "AdMoneyText", &twice->transform(), {1.1f, 0.5f}, {200, 70}, {}, 44, "+0");
     Button* toLobby = UiButton(scene, "ClearLobbyButton", clearButtonsT, {0.5f, 0.22f}, {560, 150}, {},
@@ -922,6 +923,7 @@ GameScene BuildGameScene(Scene& scene, const GameSceneDef& def) {
     a.BuildLobbyPopUps();
     a.BuildLobbyManagers();
     a.BuildServerLink(def);
+    BuildRewardedAds(scene, out, root);
     managers->AddComponent<PreferenceAutoSave>();
 
     // Bursts, squashes, flashes, shake, the ready beat and the pop-ups' arrival; every button clicks.

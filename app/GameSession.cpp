@@ -1,5 +1,6 @@
 #include "app/GameSession.h"
 
+#include "app/GameSceneAds.h"
 #include "gameserver/EmbeddedServer.h"
 #include "platform/core/Log.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -9,6 +10,7 @@
 #include "platform/services/LocalProfileSignIn.h"
 #include "platform/services/Services.h"
 #include "server/GameData.h"
+#include "services/Config.h"
 #include "services/LocalizeManager.h"
 
 #include <algorithm>
@@ -121,6 +123,10 @@ std::unique_ptr<GameSession> GameSession::Open(const SessionOptions& options, st
     session->previousLocalizeAsset_ = LocalizeManager::defaultAsset;
     LocalizeManager::defaultAsset = LocalizeManager::LoadLocalizeTableAsset(options.assets.string());
     session->localizeAssetSet_ = true;
+    if (!LoadAdSettings(options.assets, error)) {
+        return nullptr;
+    }
+    session->adSettingsSet_ = true;
 
     session->previousHome_ = GameData::API_CALLS_HOME;
     session->baseUrl_ = home;
@@ -148,6 +154,9 @@ GameSession::~GameSession() {
     }
     if (localizeAssetSet_) {
         LocalizeManager::defaultAsset = previousLocalizeAsset_;
+    }
+    if (adSettingsSet_) {
+        Config::SetResource({});
     }
     Services::ResetToHeadless();
 }

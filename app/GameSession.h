@@ -81,6 +81,7 @@ private:
     // The localisation table text in force before this session read the assets folder's one.
     std::string previousLocalizeAsset_;
     bool localizeAssetSet_ = false;
+    bool adSettingsSet_ = false;
 };
 
 } // namespace tv

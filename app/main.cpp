@@ -11,6 +11,7 @@
 #include "app/DebugOverlay.h"
 #include "app/EconomySettings.h"
 #include "app/GameScene.h"
+#include "app/GameSceneAds.h"
 #include "app/GameSession.h"
 #include "app/RunTrace.h"
 #include "app/Script.h"
@@ -91,6 +92,8 @@ struct Options {
     std::string server;
     std::string caFile;
     std::string signIn;
+    // How rewarded ads end: reward, cancel, fail or panel; empty is panel in the window, reward headless.
+    std::string ads;
     std::string language;
     std::optional<long> frames;
     std::optional<double> seconds;
@@ -117,11 +120,12 @@ struct Options {
 
 void Usage(std::ostream& out = std::cerr) {
     out << "usage: turrevane [--profile DIR] [--server URL [--ca-file FILE]] [--player ID] [--lang CODE]\n"
-           "                 [--seconds T] [--overlay] [--assets DIR] [--script FILE]\n"
+           "                 [--seconds T] [--overlay] [--assets DIR] [--script FILE] [--reach-goal]\n"
+           "                 [--ads MODE]\n"
            "       opens the game's window (the mouse is the finger, Escape is back, F3 the debug\n"
            "       overlay, F11 or Alt+Enter full screen)\n"
            "   or: turrevane --headless [--stage N] [--seed S] [--player ID] [--profile DIR]\n"
-           "                 [--server URL] [--signin fail|cancel] [--lang CODE]\n"
+           "                 [--server URL] [--signin fail|cancel] [--ads MODE] [--lang CODE]\n"
            "                 [--lobby | --back | --reach-goal]\n"
            "                 [--frames N | --seconds T | --script FILE] [--trace FILE]\n"
            "                 [--screenshot FILE.png] [--shot-size WxH] [--overlay] [--assets DIR]\n"
@@ -136,10 +140,14 @@ void Usage(std::ostream& out = std::cerr) {
            "                 self-hosted HTTPS server with a private authority)\n"
            "  --player ID    sign in as this account id; otherwise the profile's own account\n"
            "  --signin fail|cancel  script a failed or cancelled sign-in (the game quits 3 s later)\n"
+           "  --ads reward|cancel|fail|panel  how every rewarded ad ends: watched, closed early or\n"
+           "                 not loaded (default reward); panel shows the simulated ad with a countdown\n"
+           "                 and a close button, as the window does unless told otherwise\n"
            "  --lobby        stay in the lobby instead of pressing play\n"
            "  --back         stay in the lobby and press the back key once it is live\n"
            "  --reach-goal   a short course in god mode with six extra parts, so the unsteered\n"
-           "                 run reaches the goal and its clear counts a tail into gold\n"
+           "                 run reaches the goal and its clear counts a tail into gold (also in\n"
+           "                 the window, for scripted demos)\n"
            "  --screenshot FILE.png  draw the last frame of the run at 540 x 960 into FILE.png\n"
            "  --shot-size WxH  the screenshot's size instead, e.g. 540x1170 for a 9:19.5 phone\n"
            "  --overlay      show the debug overlay (frame rate and times, objects, state,\n"
@@ -264,6 +272,12 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
             }
             o.server = v;
+        } else if (arg == "--ads") {
+            if (!value(v) || !tv::IsAdsMode(std::string(v))) {
+                std::cerr << "turrevane: --ads takes reward, cancel, fail or panel\n";
+                return std::nullopt;
+            }
+            o.ads = v;
         } else if (arg == "--ca-file") {
             std::string error;
             if (!value(v) || !tv::HttpClient::Instance().TrustCaFile(std::string(v), error)) {
@@ -413,6 +427,17 @@ tv::SessionOptions SessionOptionsOf(const Options& o) {
     return setup;
 }
 
+// The run's ads service: the simulated panel in the window unless --ads says otherwise.
+bool InstallAds(const Options& o, std::string& error) {
+    const std::string mode = !o.ads.empty() ? o.ads : o.headless ? "reward" : "panel";
+    std::shared_ptr<tv::AdsService> ads = tv::MakeAdsService(mode, error);
+    if (!ads) {
+        return false;
+    }
+    tv::Services::SetAds(std::move(ads));
+    return true;
+}
+
 // Writes the rules --economy-set changed to a temporary file for the embedded server; false, with
 // the reason told, when a setting does not fit the rules.
 bool WriteChangedEconomy(Options& o) {
@@ -499,6 +524,21 @@ int ScriptExit(const tv::ScriptRunner& script, int exitCode, std::string& report
     }
 }
 
+// --reach-goal, each frame of play: god mode through the course, and once a tail for the clear to
+// count into gold, since nothing is eaten on the way up.
+void HelpToTheGoal(tv::GameScene& game, bool& tailGiven) {
+    if (!game.snake || !game.controller || game.controller->gameState != tv::GameState::GAME) {
+        return;
+    }
+    game.snake->isPowerUpSpeed = true;
+    if (!tailGiven) {
+        for (int i = 0; i < kReachGoalExtraParts; ++i) {
+            game.snake->AddBodyPart();
+        }
+        tailGiven = true;
+    }
+}
+
 #if TURREVANE_DESKTOP
 // The letterbox bars wear a shade of the chapter's clear colour.
 tv::Color BarColourOfChapter(int chapter) {
@@ -515,6 +555,10 @@ int RunWindowed(const Options& o, char** argv) {
     std::string error;
     std::unique_ptr<tv::GameSession> session = OpenSession(o, error);
     if (!session) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    if (!InstallAds(o, error)) {
         std::cerr << "turrevane: " << error << "\n";
         return kExitRunFailed;
     }
@@ -582,9 +626,17 @@ int RunWindowed(const Options& o, char** argv) {
             }
         };
         bool scriptEnded = false;
-        if (script) {
-            window.beforeFrame = [&script, &scriptEnded] { scriptEnded = scriptEnded || !script->Step(); };
+        if (o.reachGoal && game.controller) {
+            game.controller->IsShotDistance = true;
         }
+        window.beforeFrame = [&script, &scriptEnded, &o, &game, tailGiven = false]() mutable {
+            if (o.reachGoal) {
+                HelpToTheGoal(game, tailGiven);
+            }
+            if (script) {
+                scriptEnded = scriptEnded || !script->Step();
+            }
+        };
         window.shouldQuit = [&asked, &scriptEnded, shown = false]() mutable {
             if (!shown) {
                 shown = true;
@@ -630,6 +682,10 @@ int RunHeadless(const Options& o, char** argv) {
     std::string error;
     std::unique_ptr<tv::GameSession> session = OpenSession(o, error);
     if (!session) {
+        std::cerr << "turrevane: " << error << "\n";
+        return kExitRunFailed;
+    }
+    if (!InstallAds(o, error)) {
         std::cerr << "turrevane: " << error << "\n";
         return kExitRunFailed;
     }
@@ -686,15 +742,8 @@ int RunHeadless(const Options& o, char** argv) {
                 runner.Back();
                 backPressed = true;
             }
-            if (o.reachGoal && game.snake && game.controller->gameState == tv::GameState::GAME) {
-                game.snake->isPowerUpSpeed = true;
-                // A tail for the clear to count into gold: nothing is eaten on the way up.
-                if (!tailGiven) {
-                    for (int i = 0; i < kReachGoalExtraParts; ++i) {
-                        game.snake->AddBodyPart();
-                    }
-                    tailGiven = true;
-                }
+            if (o.reachGoal) {
+                HelpToTheGoal(game, tailGiven);
             }
             runner.RunFrames(1);
             trace.Frame(game);

@@ -56,6 +56,7 @@ GameController::GameController()
     RegisterInvokable("Loading_Stop", &GameController::Loading_Stop);
     RegisterInvokable("InvokeStop", &GameController::InvokeStop);
     RegisterInvokable("SetUpgradeOn", &GameController::SetUpgradeOn);
+    RegisterInvokable("CheckRewardReplies", &GameController::CheckRewardReplies);
 }
 
 void GameController::Awake() {

@@ -3,6 +3,8 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/SceneInstance.h"
+#include "server/APIManager.h"
+#include "services/AdType.h"
 #include "services/RunState.h"
 
 #include <functional>
@@ -112,6 +114,25 @@ public:
 
     int ChapterIndex() const;
 
+    // Revive, results and rewards (GameController_Revive.cpp).
+    // The game-over pop-up's revive for gold; one request at a time.
+    void BtnToReviveWithGold();
+    // Every rewarded ad of the game goes through here: refused by the device-side limits, or fetched and
+    // shown, one at a time.
+    void BtnToRewardAd(AD_TYPE type);
+    // The ad's outcome: a watched ad is reported to the server, whose reply pays; nothing else pays.
+    void AdEndFunction(AD_TYPE type);
+    // Revives the lost run, paid with gold or with an ad; only while a game over waits for it.
+    void SetREVIVE(bool isGold);
+    // Doubles this clear's gold (once per clear) and logs the double reward.
+    void SetDoubleReward();
+    // The server took the double reward's game log.
+    void OnDoubleRewardLogged();
+    // Timed call the frame after a revive or double-reward reply was handled.
+    void CheckRewardReplies();
+    // A rewarded ad is being fetched or shown.
+    bool bIsSendAd = false;
+
     // The run's shared values and events, kept in the scene's run state so the subsystems read
     // them without the controller.
     RunState& run;
@@ -211,11 +232,17 @@ private:
     void ResetCourse();
     Coroutine ClearToSnake();
     void SendGameLog();
-    void WatchGameLog();
+    // Watches the request layer's reply notes for the replies the flow waits on.
+    void WatchReplies();
+    void OnRewardReplyNote(const APIManager::RequestNote& note);
     // Clears the course containers; beyond the goal only, or everything.
     void ClearCourseObjects(bool beyondGoalOnly);
     void ShowClearPopUp(bool logged);
 
+    bool reviveGoldPending_ = false;
+    bool doubleLogPending_ = false;
+    bool doubleLogAnswered_ = false;
+    int goldBeforeDouble_ = 0;
     bool clearRunning_ = false;
     bool gameLogPending_ = false;
     // The server took this run's clear; set up again by SetGame.

@@ -188,11 +188,11 @@ void GameController::SendGameLog() {
         OnGameLogFailed();
         return;
     }
-    WatchGameLog();
+    WatchReplies();
     api->APICalls_GaemLog(false);
 }
 
-void GameController::WatchGameLog() {
+void GameController::WatchReplies() {
     APIManager* api = APIManager::Instance();
     if (!api || watchedApi_.Get() == api) {
         return;
@@ -205,9 +205,13 @@ void GameController::WatchGameLog() {
             previous(note);
         }
         GameController* gc = self.Get();
-        if (gc && note.done && note.path == kGameLogPath && gc->gameLogPending_) {
+        if (!gc || !note.done) {
+            return;
+        }
+        if (note.path == kGameLogPath && gc->gameLogPending_) {
             gc->Invoke("CheckGameLogReply", 0.0f);
         }
+        gc->OnRewardReplyNote(note);
     };
 }
 

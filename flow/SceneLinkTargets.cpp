@@ -157,6 +157,27 @@ void SceneLinkTargets::UpdateItem() {
     }
 }
 
+void SceneLinkTargets::SetREVIVE(bool paidWithGold) {
+    if (GameController* flow = Flow()) {
+        flow->SetREVIVE(paidWithGold);
+    }
+}
+
+void SceneLinkTargets::SetDoubleReward() {
+    if (GameController* flow = Flow()) {
+        flow->SetDoubleReward();
+    }
+}
+
+void SceneLinkTargets::UI_SetDoubleReward() {
+    if (GameController* flow = Flow()) {
+        flow->OnDoubleRewardLogged();
+    }
+    if (UIManager* ui = UIManager::Instance()) {
+        ui->SetDoubleReward();
+    }
+}
+
 void SceneLinkTargets::InputLobbyMessageType(int type) {
     if (UIManager* ui = UIManager::Instance()) {
         ui->InputLobbyMessageType(type);

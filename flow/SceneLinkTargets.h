@@ -20,6 +20,9 @@ public:
     void SetInvokePlay() override;
     void SetScoreText(int score, std::string_view over, int index) override;
     void SetEnableGameClear() override;
+    void SetREVIVE(bool paidWithGold) override;
+    void SetDoubleReward() override;
+    void UI_SetDoubleReward() override;
     void BlockUpgradeButton() override;
     bool FirstMyInfoDone() const override;
     void SetFirstMyInfoDone(bool done) override;

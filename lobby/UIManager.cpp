@@ -3,6 +3,7 @@
 #include "field/BlocksManager.h"
 #include "field/FoodManager.h"
 #include "field/LevelDesign.h"
+#include "lobby/RewardEffector.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/ui/Button.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Text.h"
 #include "server/GameData.h"
 #include "services/RunState.h"
+#include "services/SoundManager.h"
 #include "snake/Jump.h"
 #include "snake/SnakeMovement.h"
 #include "toolkit/GameObjectExtension.h"
@@ -191,6 +193,16 @@ void UIManager::UpdateGameClearPopUp() {
     const int chapter = LevelDesign::ChapterOf(run.ClearedLevel, run.level);
     const size_t index = std::min(static_cast<size_t>(std::max(chapter, 0)), snake->SpriteTail.size() - 1);
     tail->sprite = snake->SpriteTail[index];
+}
+
+void UIManager::SetDoubleReward() {
+    if (SoundManager* sound = SoundManager::Instance()) {
+        sound->Play("getCoin", "SimCity");
+    }
+    if (RewardEffector* coins = RewardEffector::a()) {
+        coins->Play(RewardEffector::Type::DOUBLE_REWARD_COIN, true);
+    }
+    SetGoldMoneyText(GameData::Instance().USER_GOLD);
 }
 
 void UIManager::SetStoryBtnText() {

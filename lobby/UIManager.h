@@ -64,6 +64,8 @@ public:
     void OnTutorial(int step);
     // The clear pop-up's picture: the tail of the chapter just cleared, and its stage number.
     void UpdateGameClearPopUp();
+    // The double reward was paid: the gold readout and the coin sound.
+    void SetDoubleReward();
     // Settles the stage the next game plays: the stored "CURRENT_LEVEL" choice, never beyond the
     // furthest stage reached (below stage 10 the furthest stage itself); then the chapter label.
     void SetStoryBtnText();

@@ -149,7 +149,9 @@ public:
     void APICalls_SimCityList();
 
     // Play and economy requests.
-    void APICalls_GaemLog(bool isDoubleReward);
+    // The stage is the current one unless given: a double reward is logged for the stage it doubles,
+    // after the clear has moved the current stage on.
+    void APICalls_GaemLog(bool isDoubleReward, int stage = -1);
     void APICalls_UseItem(int itemIndex);
     void APICalls_UseHead(int itemIndex);
     void APICalls_GoldToItem(int itemIndex, int count);

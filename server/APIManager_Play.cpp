@@ -59,13 +59,20 @@ int APIManager::CastleViewInUse() const {
     return GameData::Instance().USER_CURRENT_LEVEL <= 99 ? 0 : 1;
 }
 
-void APIManager::APICalls_GaemLog(bool isDoubleReward) {
+void APIManager::APICalls_GaemLog(bool isDoubleReward, int stage) {
     ApiParams params{{API_LIST::STAGE, ""},
                      {API_LIST::LEVELCOMPLETE, isDoubleReward ? "2" : "1"},
                      {API_LIST::ADDGOLD, ""},
                      {API_LIST::SCORE, ""},
                      {API_LIST::KEY, ""}};
+    // The stage parameter always reads the current stage; a given one stands in for it in this URL.
+    GameData& data = GameData::Instance();
+    const int current = data.USER_CURRENT_LEVEL;
+    if (stage >= 0) {
+        data.USER_CURRENT_LEVEL = stage;
+    }
     std::string url = MakeStrAPI(Packet_Type::GameLog, Work_Type::None, &params);
+    data.USER_CURRENT_LEVEL = current;
     Log::Info("strAPI = " + url);
     Send(url, Headers::Standard, GameData::Tickettokean, GetPacketType(Packet_Type::GameLog),
          [isDoubleReward](APIManager& self, const Reply& reply) {
@@ -468,7 +475,7 @@ void APIManager::HandleAdView(const Reply& reply, int /*adType*/) {
         if (!RefillBuildings(body, true)) {
             return;
         }
-        if (data.DicADList[AD_TYPE::MY_SIMCITY] >= data.DicADConfigList[AD_TYPE::MY_SIMCITY]) {
+        if (!data.AdViewAllowed(AD_TYPE::MY_SIMCITY)) {
             Targets().HideSimCityAdButtons();
         }
         Targets().UpdateSimCityRewardLists();
@@ -483,7 +490,7 @@ void APIManager::HandleAdView(const Reply& reply, int /*adType*/) {
         Targets().Message(Targets().Localize("ads_reward"), 2.0f);
         break;
     case AD_TYPE::TICKET:
-        if (data.DicADList[AD_TYPE::TICKET] >= data.DicADConfigList[AD_TYPE::TICKET]) {
+        if (!data.AdViewAllowed(AD_TYPE::TICKET)) {
             Targets().SetTicketAdBtnOff();
         }
         Targets().Message(Targets().Localize("bead_reward"), 2.0f);

@@ -74,6 +74,9 @@ void APIManager::ApplyAdLimits(const Json& body, bool logUnits) {
         return;
     }
     GameData& data = GameData::Instance();
+    // The server's list is the whole table: a kind it leaves out is one it refuses, so the device
+    // offers no ad for it instead of keeping the unlimited 0 it was seeded with.
+    data.DicADConfigList.clear();
     for (size_t i = 0; i < list->Units->size(); ++i) {
         const AD_CONFIG& unit = (*list->Units)[i];
         if (logUnits) {
@@ -83,7 +86,7 @@ void APIManager::ApplyAdLimits(const Json& body, bool logUnits) {
         }
         auto kind = static_cast<AD_TYPE>(unit.ad_type);
         data.DicADConfigList[kind] = unit.maxcount;
-        if (kind == AD_TYPE::TICKET && data.DicADList[AD_TYPE::TICKET] >= unit.maxcount) {
+        if (kind == AD_TYPE::TICKET && !data.AdViewAllowed(AD_TYPE::TICKET)) {
             Targets().SetTicketAdBtnOff();
         }
     }

@@ -176,36 +176,16 @@ int GameData::TailCount(int headType) const {
     return it == DicTailList.end() ? 0 : it->second;
 }
 
-const char* ToString(AD_TYPE type) {
-    switch (type) {
-    case AD_TYPE::NONE:
-        return "NONE";
-    case AD_TYPE::CANCEL:
-        return "CANCEL";
-    case AD_TYPE::REVIVE:
-        return "REVIVE";
-    case AD_TYPE::DOUBLEGOLD:
-        return "DOUBLEGOLD";
-    case AD_TYPE::MY_SIMCITY:
-        return "MY_SIMCITY";
-    case AD_TYPE::REWARD_SHARE:
-        return "REWARD_SHARE";
-    case AD_TYPE::LUCKYWHEEL:
-        return "LUCKYWHEEL";
-    case AD_TYPE::DAILY_REWARD:
-        return "DAILY_REWARD";
-    case AD_TYPE::TAIL:
-        return "TAIL";
-    case AD_TYPE::FIRE:
-        return "FIRE";
-    case AD_TYPE::GOD:
-        return "GOD";
-    case AD_TYPE::TICKET:
-        return "TICKET";
-    case AD_TYPE::JUMP:
-        return "JUMP";
+bool GameData::AdViewAllowed(AD_TYPE type) const {
+    const auto limit = DicADConfigList.find(type);
+    if (limit == DicADConfigList.end() || limit->second < 0) {
+        return false;
     }
-    return "?";
+    if (limit->second == 0) {
+        return true;
+    }
+    const auto views = DicADList.find(type);
+    return views == DicADList.end() || views->second < limit->second;
 }
 
 const char* ToString(DayGift_TYPE type) {

@@ -4,6 +4,7 @@
 #include "server/DateTime.h"
 #include "server/DetailShopType.h"
 #include "server/ServerRecords.h"
+#include "services/AdType.h"
 
 #include <atomic>
 #include <functional>
@@ -14,23 +15,6 @@
 #include <vector>
 
 namespace tv {
-
-// Rewarded-ad kinds and outcomes; the item kinds reuse the items' "use" ids.
-enum class AD_TYPE : int {
-    NONE = 0,
-    CANCEL = 1,
-    REVIVE = 80,
-    DOUBLEGOLD = 81,
-    MY_SIMCITY = 82,
-    REWARD_SHARE = 83,
-    LUCKYWHEEL = 84,
-    DAILY_REWARD = 85,
-    TAIL = 200,
-    FIRE = 300,
-    GOD = 400,
-    TICKET = 500,
-    JUMP = 600,
-};
 
 // State of one day of the gift calendar.
 enum class DayGift_TYPE : int { GIFTED = 0, GIFT = 1, NORMAL = 2 };
@@ -46,7 +30,6 @@ enum class LOBBY_MESSAGE_TYPE : int {
     NEED_BUILD_CLEAR = 6,
 };
 
-const char* ToString(AD_TYPE type);
 const char* ToString(DayGift_TYPE type);
 
 // Process-wide store of the account state. The server is the authority: reply handlers overwrite
@@ -79,6 +62,11 @@ public:
     // Applies the server's item list: counts are overwritten, skins the lobby knows (knownSkin) are
     // added once.
     void SetUserItem(const std::vector<Item>& items, const std::function<bool(int skin)>& knownSkin);
+
+    // Whether the device-side limit lets one more rewarded view of a kind through: an entry of 0 in
+    // DicADConfigList means no limit, a negative one no views, and a kind without an entry is one the
+    // server does not offer.
+    bool AdViewAllowed(AD_TYPE type) const;
 
     // Count of an item slot, 0 when the slot is absent.
     int SkillItemCount(DetailShop_TYPE type) const;

@@ -111,8 +111,7 @@ void ServerLink::OnApplicationPause(bool paused) {
     if (isTouch) {
         isTouch = false;
         GameData& data = GameData::Instance();
-        if (APIManager::Instance() &&
-            data.DicADList[AD_TYPE::REWARD_SHARE] < data.DicADConfigList[AD_TYPE::REWARD_SHARE]) {
+        if (APIManager::Instance() && data.AdViewAllowed(AD_TYPE::REWARD_SHARE)) {
             APIManager::Instance()->APICalls_AdView(static_cast<int>(AD_TYPE::REWARD_SHARE));
         }
     }

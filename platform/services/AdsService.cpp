@@ -57,6 +57,10 @@ void HeadlessAds::ShowInterstitial() {
         return;
     }
     interstitialLoaded_ = false;
+    PlayInterstitial();
+}
+
+void HeadlessAds::PlayInterstitial() {
     const uint64_t request = interstitialRequest_;
     CallbackQueue::Post(token_, [this, request] {
         if (request != interstitialRequest_) {
@@ -85,21 +89,29 @@ void HeadlessAds::LoadRewarded(const std::string& adUnitId, RewardedListener lis
     rewarded_ = std::move(listener);
     rewardedLoaded_ = false;
     const uint64_t request = ++rewardedRequest_;
-    rewardedOutcome_ = RewardedOutcome::Rewarded;
+    rewardedOutcome_ = defaultOutcome_;
     if (!rewardedScript_.empty()) {
         rewardedOutcome_ = rewardedScript_.front();
         rewardedScript_.pop_front();
     }
+    std::string failure = failureMessage_;
+    if (adUnitId.empty()) {
+        rewardedOutcome_ = RewardedOutcome::FailedToLoad;
+        failure = kInvalidAdUnitMessage;
+    } else if (std::find(noFillUnits_.begin(), noFillUnits_.end(), adUnitId) != noFillUnits_.end()) {
+        rewardedOutcome_ = RewardedOutcome::FailedToLoad;
+        failure = "No fill";
+    }
     const RewardedOutcome outcome = rewardedOutcome_;
-    CallbackQueue::Post(token_, [this, request, outcome] {
+    CallbackQueue::Post(token_, [this, request, outcome, failure] {
         if (request != rewardedRequest_) {
             return;
         }
         RewardedListener l = rewarded_;
         if (outcome == RewardedOutcome::FailedToLoad) {
-            Log::Info("Ads: rewarded video failed to load: " + failureMessage_);
+            Log::Info("Ads: rewarded video failed to load: " + failure);
             if (l.onFailedToLoad) {
-                l.onFailedToLoad(failureMessage_);
+                l.onFailedToLoad(failure);
             }
             return;
         }
@@ -117,8 +129,11 @@ void HeadlessAds::ShowRewarded() {
         return;
     }
     rewardedLoaded_ = false;
+    PlayRewarded(rewardedOutcome_);
+}
+
+void HeadlessAds::PlayRewarded(RewardedOutcome outcome) {
     const uint64_t request = rewardedRequest_;
-    const RewardedOutcome outcome = rewardedOutcome_;
     CallbackQueue::Post(token_, [this, request, outcome] {
         if (request != rewardedRequest_) {
             return;

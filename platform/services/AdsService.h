@@ -60,10 +60,14 @@ public:
 // How a headless rewarded video ends.
 enum class RewardedOutcome { Rewarded, Cancelled, FailedToLoad };
 
-// Ads with no network: each rewarded load takes the next scripted outcome (Rewarded when the script is
-// empty); each interstitial load the next scripted success or failure (success when empty). Every event
-// is delivered after the frame of the call that causes it. Every call is recorded.
-class HeadlessAds final : public AdsService {
+// The message a load for a unit the network does not know reports.
+inline constexpr const char* kInvalidAdUnitMessage = "Invalid ad unit id";
+
+// Ads with no network: each rewarded load takes the next scripted outcome (the default outcome when the
+// script is empty); each interstitial load the next scripted success or failure (success when empty). A
+// load for an empty unit id, or for a unit set to never fill, fails. Every event is delivered after the
+// frame of the call that causes it. Every call is recorded.
+class HeadlessAds : public AdsService {
 public:
     // One call as the game made it.
     struct Call {
@@ -86,6 +90,10 @@ public:
     void DestroyBanner() override;
 
     void ScriptRewarded(RewardedOutcome outcome) { rewardedScript_.push_back(outcome); }
+    // The outcome of a rewarded load with nothing scripted (Rewarded unless set).
+    void SetDefaultOutcome(RewardedOutcome outcome) { defaultOutcome_ = outcome; }
+    // Units whose rewarded loads always fail with "No fill", as a network's failing test unit does.
+    void SetNoFillUnits(std::vector<std::string> units) { noFillUnits_ = std::move(units); }
     void ScriptInterstitialLoad(bool succeeds) { interstitialScript_.push_back(succeeds); }
     // The message a failed load reports.
     void SetFailureMessage(std::string message) { failureMessage_ = std::move(message); }
@@ -95,10 +103,25 @@ public:
     int CountCalls(const std::string& what) const;
     bool bannerVisible() const { return bannerVisible_; }
 
-private:
+protected:
     void Record(std::string what, std::string adUnitId = {});
+    // Plays a loaded rewarded video of the current request to its outcome; the headless form reports
+    // the outcome a frame later, a form with a screen lets the player watch or close it.
+    virtual void PlayRewarded(RewardedOutcome outcome);
+    // Shows a loaded interstitial; the headless form opens and closes it a frame later.
+    virtual void PlayInterstitial();
+    // The listener of the current rewarded request, copied: a handler may start the next request.
+    RewardedListener rewardedListener() const { return rewarded_; }
+    InterstitialListener interstitialListener() const { return interstitial_; }
+    uint64_t rewardedRequest() const { return rewardedRequest_; }
+    uint64_t interstitialRequest() const { return interstitialRequest_; }
+    const AdReward& reward() const { return reward_; }
+    LifeToken token_;
 
+private:
     std::deque<RewardedOutcome> rewardedScript_;
+    RewardedOutcome defaultOutcome_ = RewardedOutcome::Rewarded;
+    std::vector<std::string> noFillUnits_;
     std::deque<bool> interstitialScript_;
     std::string failureMessage_ = "No fill";
     AdReward reward_;
@@ -115,7 +138,6 @@ private:
 
     bool hasBanner_ = false;
     bool bannerVisible_ = false;
-    LifeToken token_;
 };
 
 } // namespace tv

@@ -269,11 +269,47 @@ TEST(HeadlessRun, TheOverlayReportsTheRunsFigures) {
     EXPECT_EQ(RunGame("--headless --stage 0 --seconds 1").output.find("overlay:"), std::string::npos);
 }
 
+TEST(HeadlessRun, TheClearsDoubleButtonPaysTwiceTheGoldOnlyForAWatchedAd) {
+    const fs::path dir = RunDir();
+    fs::create_directories(dir);
+    const fs::path script = dir / "double.script";
+    std::ofstream(script) << "until pressable PlayButton 10\npress PlayButton\nuntil state GAMECLEAR 60\n"
+                             "until pressable DoubleButton 20\nwait 1.5\npress DoubleButton\nwait 3\n";
+    for (const char* ads : {"reward", "cancel", "fail"}) {
+        SCOPED_TRACE(ads);
+        GameRun run = RunGame(std::string("--headless --stage 0 --seed 1 --reach-goal --ads ") + ads +
+                              " --script " + script.string());
+        ASSERT_EQ(run.exitCode, 0) << run.log;
+        std::vector<nlohmann::json> logs;
+        int views = 0;
+        for (const auto& request : Events(run, "request")) {
+            if (request.at("path") == "gamelog") {
+                logs.push_back(request.at("params"));
+            }
+            views += request.at("path") == "user_ad";
+        }
+        ASSERT_FALSE(logs.empty());
+        EXPECT_EQ(logs.front().at("levelcomplete"), "1");
+        const std::string single = logs.front().at("addgold");
+        if (std::string(ads) == "reward") {
+            ASSERT_EQ(logs.size(), 2u);
+            EXPECT_EQ(logs.back().at("levelcomplete"), "2");
+            EXPECT_EQ(logs.back().at("addgold"), std::to_string(2 * std::stoi(single)));
+            EXPECT_EQ(logs.back().at("stage"), "0");
+            EXPECT_EQ(views, 1);
+        } else {
+            EXPECT_EQ(logs.size(), 1u) << "an ad that was not watched pays only the single gold";
+            EXPECT_EQ(views, 0);
+        }
+    }
+    fs::remove_all(dir);
+}
+
 TEST(HeadlessRun, BadArgumentsAreRefusedWithAReason) {
     for (const char* args : {"--headless --stage 200", "--headless --frames -3", "--headless --wat",
                              "--headless --frames 3 --seconds 2", "--headless --server ftp://host/",
                              "--headless --server http://host/?a=1", "--headless --server http:///",
-                             "--headless --signin maybe"}) {
+                             "--headless --signin maybe", "--headless --ads maybe"}) {
         GameRun run = RunGame(args);
         EXPECT_EQ(run.exitCode, 2) << args;
     }

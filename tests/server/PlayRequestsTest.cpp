@@ -230,6 +230,20 @@ TEST_F(PlayTest, ACastleAdReplyRefillsTheBuildingsAndHidesTheButtonsAtTheLimit) 
     EXPECT_TRUE(targets.Called("SimMessage:L(btn_ad_halftime)"));
 }
 
+TEST_F(PlayTest, AnAdLimitOfZeroIsNoLimitAfterTheViewsReply) {
+    data().DicADConfigList[AD_TYPE::MY_SIMCITY] = 0;
+    data().DicADConfigList[AD_TYPE::TICKET] = 0;
+    server.Reply("user_ad", R"({"result":"SUCCESS","ad_type":82,"ad_count":7,"my_simcity":[{"type":1}]})");
+    api->APICalls_AdView(82);
+    Settle();
+    server.Reply("user_ad", R"({"result":"SUCCESS","ad_type":500,"ad_count":9,"count":4})");
+    api->APICalls_AdView(500);
+    Settle();
+    EXPECT_TRUE(targets.Called("UpdateSimCityRewardLists"));
+    EXPECT_FALSE(targets.Called("HideSimCityAdButtons"));
+    EXPECT_FALSE(targets.Called("SetTicketAdBtnOff"));
+}
+
 TEST_F(PlayTest, ACastleTouchPlaysTheCoinsWhetherOrNotTheRewardMatchesAUnit) {
     data().SimCityInfo = SimCityInfo{std::vector<SimCityUnit>{{5, 3, 100, 20, 60}}};
     data().SIMCITY_REWARD_NO = 9;

@@ -90,6 +90,13 @@ TEST_F(ServerLinkTest, AReturnFromSharingClaimsTheShareRewardWithinItsLimit) {
     scene.SetApplicationPaused(false);
     Settle();
     EXPECT_EQ(server.count(), 1u);
+
+    data().DicADConfigList[AD_TYPE::REWARD_SHARE] = 0; // no limit
+    link->isTouch = true;
+    scene.SetApplicationPaused(true);
+    scene.SetApplicationPaused(false);
+    Settle();
+    EXPECT_EQ(server.count(), 2u);
 }
 
 } // namespace
