@@ -1,8 +1,8 @@
 // Fuzz entry of the CSV splitter and the two tables a designer edits by hand.
-#include "field/CSVReader.h"
 #include "field/LevelDesign.h"
 #include "fuzz/FuzzTargets.h"
 #include "platform/core/Log.h"
+#include "services/CSVReader.h"
 #include "services/LocalizeManager.h"
 
 #include <cmath>
