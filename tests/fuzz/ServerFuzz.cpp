@@ -377,7 +377,15 @@ private:
         if (response.size() > 9 && response[9] == '5') {
             Fault("the server failed the request", request, response);
         }
-        const std::string_view body = response.substr(head + 4);
+        std::string_view body = response.substr(head + 4);
+        // A pipelined request's own reply may follow in the same read: judge the first reply by
+        // the length it declares.
+        std::string lower(response.substr(0, head));
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (const size_t field = lower.find("\ncontent-length:"); field != std::string::npos) {
+            body = body.substr(0, std::strtoul(lower.c_str() + field + 16, nullptr, 10));
+        }
         if (request.rfind("HEAD ", 0) == 0) {
             return;
         }
