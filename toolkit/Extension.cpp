@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "toolkit/Tween.h"
@@ -61,6 +62,10 @@ void Extension::DestroyChildAll(GameObject* obj) {
     for (Transform* child : obj->transform().children()) {
         obj->scene().Destroy(child->gameObject());
     }
+}
+
+bool Extension::CopyToClipboard(std::string_view text) {
+    return Services::clipboard().SetText(text);
 }
 
 Vector3 Extension::TranslateTo(const Camera& cam, const Camera& to, Vector3 pos) {

@@ -52,6 +52,8 @@ public:
     static void DestroyChildAll(GameObject* obj);
     // The world point in camera `to` at the viewport position `pos` has in camera `cam`.
     static Vector3 TranslateTo(const Camera& cam, const Camera& to, Vector3 pos);
+    // Puts the text on the system clipboard through the clipboard service; false when it was refused.
+    static bool CopyToClipboard(std::string_view text);
 
     // Runs a sequence on owner that reports progress each frame and completes once the operation is
     // done. Op needs IsDone() and progress().

@@ -129,6 +129,10 @@ float Util::Angle(Vector3 from, Vector3 to) {
     return std::acos(dot) * kRad2Deg;
 }
 
+RgbImage Util::ScreenCapture() {
+    return Services::screenCapture().Capture();
+}
+
 Vector3 Util::Rotate2D(Vector3 vec, float zrotate) {
     return Quaternion::EulerZ(zrotate) * vec;
 }

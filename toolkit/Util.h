@@ -3,6 +3,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/services/DeviceClock.h"
+#include "platform/services/ScreenCaptureService.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,9 @@ public:
     static float Angle(Vector3 from, Vector3 to);
     // The vector turned by zrotate degrees about z.
     static Vector3 Rotate2D(Vector3 vec, float zrotate);
+    // A new 24-bit RGB image of the whole screen as last drawn, read from (0, 0); empty when no frame
+    // is available.
+    static RgbImage ScreenCapture();
 
     // True when the text holds anything but letters, digits and combining marks: the space, every
     // ASCII punctuation sign, and also control, zero-width, default-ignorable and bidirectional

@@ -28,6 +28,8 @@ public:
     bool SavePng(const std::string& path) const;
 
     SceneRenderer& renderer() { return *scene_; }
+    // The SDL renderer the frames are drawn with, for reading them back; null when !ok().
+    SDL_Renderer* sdlRenderer() const { return renderer_.get(); }
     int width() const { return width_; }
     int height() const { return height_; }
 

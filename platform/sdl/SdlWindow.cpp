@@ -2,12 +2,16 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Screen.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlHandles.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlScreenCapture.h"
+#include "platform/services/Services.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace tv::sdl {
@@ -131,6 +135,10 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
 
     {
         SceneRenderer draw(renderer, options.renderer);
+        // While the window is up, copies reach the system clipboard and captures read its renderer.
+        auto capture = std::make_shared<RendererScreenCapture>(renderer);
+        Services::SetClipboard(std::make_shared<SdlClipboard>());
+        Services::SetScreenCapture(capture);
         PointerTranslator pointer;
         int drawW = 0;
         int drawH = 0;
@@ -273,6 +281,9 @@ int RunWindow(Scene& scene, const WindowOptions& options) {
             }
         }
         scene.SetRenderHook({});
+        capture->Detach();
+        Services::SetScreenCapture(nullptr);
+        Services::SetClipboard(nullptr);
         const double ran =
             static_cast<double>(SDL_GetPerformanceCounter() - startedAt) / static_cast<double>(frequency);
         if (ran > 0.0) {

@@ -15,6 +15,8 @@ struct Registry {
     std::shared_ptr<AnalyticsService> analytics;
     std::shared_ptr<DeviceInfo> device;
     std::shared_ptr<DeviceClock> clock;
+    std::shared_ptr<ClipboardService> clipboard;
+    std::shared_ptr<ScreenCaptureService> screenCapture;
 };
 
 Registry& R() {
@@ -66,6 +68,12 @@ std::shared_ptr<DeviceInfo> Services::deviceShared() {
 std::shared_ptr<DeviceClock> Services::clockShared() {
     return Get<DeviceClock, SystemDeviceClock>(R().clock);
 }
+std::shared_ptr<ClipboardService> Services::clipboardShared() {
+    return Get<ClipboardService, HeadlessClipboard>(R().clipboard);
+}
+std::shared_ptr<ScreenCaptureService> Services::screenCaptureShared() {
+    return Get<ScreenCaptureService, HeadlessScreenCapture>(R().screenCapture);
+}
 
 void Services::SetSignIn(std::shared_ptr<SignInService> s) {
     Put(R().signIn, std::move(s), "sign-in");
@@ -93,6 +101,12 @@ void Services::SetDevice(std::shared_ptr<DeviceInfo> s) {
 }
 void Services::SetClock(std::shared_ptr<DeviceClock> s) {
     Put(R().clock, std::move(s), "clock");
+}
+void Services::SetClipboard(std::shared_ptr<ClipboardService> s) {
+    Put(R().clipboard, std::move(s), "clipboard");
+}
+void Services::SetScreenCapture(std::shared_ptr<ScreenCaptureService> s) {
+    Put(R().screenCapture, std::move(s), "screen capture");
 }
 
 void Services::ResetToHeadless() {

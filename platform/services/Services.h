@@ -4,8 +4,10 @@
 #include "platform/services/AdsService.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/services/AppControl.h"
+#include "platform/services/ClipboardService.h"
 #include "platform/services/DeviceClock.h"
 #include "platform/services/DeviceInfo.h"
+#include "platform/services/ScreenCaptureService.h"
 #include "platform/services/ShareService.h"
 #include "platform/services/SignInService.h"
 #include "platform/services/VibrationService.h"
@@ -17,7 +19,8 @@ namespace tv {
 
 // Process-wide access to the services. The defaults need no device: HeadlessSignIn, HeadlessAds, a
 // FolderShareService that only records, HeadlessWebView, HeadlessVibration, AppControl,
-// HeadlessAnalytics, FixedDeviceInfo ("en") and the system clock. Setting nullptr restores the default.
+// HeadlessAnalytics, FixedDeviceInfo ("en"), the system clock, a HeadlessClipboard that keeps the
+// text and a HeadlessScreenCapture that has no frame. Setting nullptr restores the default.
 class Services {
 public:
     static SignInService& signIn() { return *signInShared(); }
@@ -29,6 +32,8 @@ public:
     static AnalyticsService& analytics() { return *analyticsShared(); }
     static DeviceInfo& device() { return *deviceShared(); }
     static DeviceClock& clock() { return *clockShared(); }
+    static ClipboardService& clipboard() { return *clipboardShared(); }
+    static ScreenCaptureService& screenCapture() { return *screenCaptureShared(); }
 
     static std::shared_ptr<SignInService> signInShared();
     static std::shared_ptr<AdsService> adsShared();
@@ -39,6 +44,8 @@ public:
     static std::shared_ptr<AnalyticsService> analyticsShared();
     static std::shared_ptr<DeviceInfo> deviceShared();
     static std::shared_ptr<DeviceClock> clockShared();
+    static std::shared_ptr<ClipboardService> clipboardShared();
+    static std::shared_ptr<ScreenCaptureService> screenCaptureShared();
 
     static void SetSignIn(std::shared_ptr<SignInService> service);
     static void SetAds(std::shared_ptr<AdsService> service);
@@ -49,6 +56,8 @@ public:
     static void SetAnalytics(std::shared_ptr<AnalyticsService> service);
     static void SetDevice(std::shared_ptr<DeviceInfo> service);
     static void SetClock(std::shared_ptr<DeviceClock> service);
+    static void SetClipboard(std::shared_ptr<ClipboardService> service);
+    static void SetScreenCapture(std::shared_ptr<ScreenCaptureService> service);
 
     // Every service back to its default, pending callbacks dropped; for tests.
     static void ResetToHeadless();

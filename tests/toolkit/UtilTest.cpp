@@ -1,15 +1,20 @@
 #include "toolkit/Util.h"
 
 #include "ToolkitFixture.h"
+#include "platform/core/Log.h"
 #include "platform/random/Random.h"
 #include "platform/random/RandomSource.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Image.h"
 #include "services/LocalizeManager.h"
 #include "toolkit/Extension.h"
 #include "toolkit/WaitConditions.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -164,6 +169,34 @@ TEST(Util, DictionariesGoToTextAndBack) {
     EXPECT_EQ(Util::StringToDictionary(" a = 1, b=two ,"),
               (std::map<std::string, std::string>{{"a ", " 1"}, {"b", "two"}}));
     EXPECT_EQ(Util::StringToDictionary(Util::DictionaryToString(dic)), dic);
+}
+
+// The toolkit reaches the clipboard and the screen through the services: headless, the copied text
+// is kept and logged, and with no renderer a capture is an empty image and a log line, not a crash.
+TEST(Util, ClipboardAndScreenCaptureGoThroughTheHeadlessServices) {
+    Services::ResetToHeadless();
+    std::vector<std::string> lines;
+    Log::Sink previous = Log::SetSink([&](LogLevel, std::string_view m) { lines.emplace_back(m); });
+    auto clipboard = std::make_shared<HeadlessClipboard>();
+    Services::SetClipboard(clipboard);
+
+    EXPECT_TRUE(Extension::CopyToClipboard("TV-1234 invite"));
+    EXPECT_TRUE(Extension::CopyToClipboard("second"));
+    EXPECT_EQ(clipboard->text(), "second");
+    EXPECT_EQ(clipboard->count(), 2);
+
+    const RgbImage shot = Util::ScreenCapture();
+    Log::SetSink(std::move(previous));
+    EXPECT_TRUE(shot.empty());
+    EXPECT_EQ(shot.width, 0);
+    EXPECT_EQ(shot.Pixel(0, 0), 0u);
+    auto logged = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("TV-1234 invite"));
+    EXPECT_TRUE(logged("no frame is available"));
+    Services::ResetToHeadless();
 }
 
 TEST(Util, GeometryHelpers) {

@@ -4,6 +4,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
+#include "platform/sdl/SdlScreenCapture.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -212,6 +214,32 @@ TEST_F(OffscreenFixture, ScreenshotsAreWrittenAsPng) {
     EXPECT_GT(std::filesystem::file_size(path), 100u);
     std::filesystem::remove(path);
     EXPECT_FALSE(RenderSceneToPng(*scene_, 90, 160, "/nonexistent-dir/x.png", def));
+}
+
+// A capture through the off-screen renderer is the whole drawn frame as 24-bit RGB from the top left;
+// once detached from its renderer it has no frame and gives an empty image.
+TEST_F(OffscreenFixture, AScreenCaptureReadsTheDrawnFrameAsRgb) {
+    auto out = Renderer(90, 160);
+    ASSERT_TRUE(out->ok());
+    Sprite("red", {0, 3, 0}, {1, 1});
+    out->Draw(*scene_);
+    auto capture = std::make_shared<RendererScreenCapture>(out->sdlRenderer());
+    Services::SetScreenCapture(capture);
+
+    const RgbImage shot = Services::screenCapture().Capture();
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(shot.width, 90);
+    EXPECT_EQ(shot.height, 160);
+    ASSERT_EQ(shot.pixels.size(), size_t{90} * 160 * 3);
+    // The red square sits 48 pixels above the centre, so row 32; row 128 is sky. Not flipped.
+    EXPECT_EQ(shot.Pixel(45, 32), 0xFF0000u);
+    EXPECT_EQ(shot.Pixel(45, 128), Packed(kSky) >> 8);
+    EXPECT_EQ(shot.Pixel(0, 0), out->Pixel(0, 0) >> 8);
+
+    capture->Detach();
+    EXPECT_TRUE(Services::screenCapture().Capture().empty());
+    EXPECT_TRUE(ReadRendererPixels(nullptr).empty());
+    Services::SetScreenCapture(nullptr);
 }
 
 } // namespace
