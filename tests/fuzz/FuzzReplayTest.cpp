@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, FuzzReplayOf,
                                          Replay{"Preferences", PreferencesOneInput, "preferences", 1500},
                                          Replay{"Economy", EconomyOneInput, "economy", 1000},
                                          Replay{"Server", ServerRequestsOneInput, "server", 600},
-                                         Replay{"Script", ScriptOneInput, "script", 5000}),
+                                         Replay{"Script", ScriptOneInput, "script", 5000},
+                                         Replay{"Replay", ReplayOneInput, "replay", 400}),
                          [](const testing::TestParamInfo<Replay>& param) { return param.param.name; });
 
 } // namespace

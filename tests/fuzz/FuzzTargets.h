@@ -32,4 +32,7 @@ int ServerRequestsOneInput(const uint8_t* data, size_t size);
 // The whole input is a script of scripted play, parsed as the game parses --script files.
 int ScriptOneInput(const uint8_t* data, size_t size);
 
+// The whole input is a replay file (--replay), loaded, saved and loaded again.
+int ReplayOneInput(const uint8_t* data, size_t size);
+
 } // namespace tv::fuzz
