@@ -66,14 +66,11 @@ void EngineFrames(benchmark::State& state, bool profiled) {
     for (auto _ : state) {
         bench::StartCountingHeap();
         world.scene.Tick(kStep);
-        const bench::HeapCounts h = bench::StopCountingHeap();
-        heap.news += h.news;
-        heap.mallocs += h.mallocs;
+        heap += bench::StopCountingHeap();
         ++frames;
     }
     // Box2D allocates with malloc and the game with new: both are counted.
-    state.counters["new_per_frame"] = static_cast<double>(heap.news) / static_cast<double>(frames);
-    state.counters["malloc_per_frame"] = static_cast<double>(heap.mallocs) / static_cast<double>(frames);
+    bench::ReportHeap(state, heap, frames);
     state.counters["objects"] = kObjects;
     state.counters["bodies"] = kBodies;
 }
@@ -111,14 +108,11 @@ void BM_BareBox2DStep(benchmark::State& state) {
     for (auto _ : state) {
         bench::StartCountingHeap();
         world.Step(kStep, 8, 3);
-        const bench::HeapCounts h = bench::StopCountingHeap();
-        heap.news += h.news;
-        heap.mallocs += h.mallocs;
+        heap += bench::StopCountingHeap();
         ++frames;
     }
     // Box2D allocates with malloc and the game with new: both are counted.
-    state.counters["new_per_frame"] = static_cast<double>(heap.news) / static_cast<double>(frames);
-    state.counters["malloc_per_frame"] = static_cast<double>(heap.mallocs) / static_cast<double>(frames);
+    bench::ReportHeap(state, heap, frames);
     state.counters["bodies"] = kBodies;
 }
 BENCHMARK(BM_BareBox2DStep)->Unit(benchmark::kMicrosecond);

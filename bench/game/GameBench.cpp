@@ -124,13 +124,10 @@ void BM_PlayFrameLateStage(benchmark::State& state) {
         state.ResumeTiming();
         bench::StartCountingHeap();
         play.Tick();
-        const bench::HeapCounts h = bench::StopCountingHeap();
-        heap.news += h.news;
-        heap.mallocs += h.mallocs;
+        heap += bench::StopCountingHeap();
         ++frames;
     }
-    state.counters["new_per_frame"] = static_cast<double>(heap.news) / static_cast<double>(frames);
-    state.counters["malloc_per_frame"] = static_cast<double>(heap.mallocs) / static_cast<double>(frames);
+    bench::ReportHeap(state, heap, frames);
     state.counters["bodies"] =
         static_cast<double>(play.scene->GetSystem<tv::PhysicsWorld>().box2d().GetBodyCount());
     state.counters["playing"] = play.Playing() ? 1 : 0;
@@ -145,13 +142,10 @@ void BM_BareBox2DStepSameBodies(benchmark::State& state) {
     for (auto _ : state) {
         bench::StartCountingHeap();
         world->Step(0.02f, 8, 3);
-        const bench::HeapCounts h = bench::StopCountingHeap();
-        heap.news += h.news;
-        heap.mallocs += h.mallocs;
+        heap += bench::StopCountingHeap();
         ++steps;
     }
-    state.counters["new_per_step"] = static_cast<double>(heap.news) / static_cast<double>(steps);
-    state.counters["malloc_per_step"] = static_cast<double>(heap.mallocs) / static_cast<double>(steps);
+    bench::ReportHeap(state, heap, steps, "step");
     state.counters["bodies"] = static_cast<double>(world->GetBodyCount());
 }
 BENCHMARK(BM_BareBox2DStepSameBodies)->Unit(benchmark::kMicrosecond);

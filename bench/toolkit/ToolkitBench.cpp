@@ -21,11 +21,6 @@ constexpr int kClearCoins = 12;
 
 using tv::GameObjectExtension;
 
-void Report(benchmark::State& state, const bench::HeapCounts& heap, int64_t frames) {
-    state.counters["new_per_frame"] = static_cast<double>(heap.news) / static_cast<double>(frames);
-    state.counters["malloc_per_frame"] = static_cast<double>(heap.mallocs) / static_cast<double>(frames);
-}
-
 // 500 objects, each with a tween of a different kind and ease, in endless back-and-forth turns.
 void BM_Frame500Tweens(benchmark::State& state) {
     tv::Scene scene;
@@ -61,7 +56,7 @@ void BM_Frame500Tweens(benchmark::State& state) {
         scene.Tick(kFrame);
         ++frames;
     }
-    Report(state, bench::StopCountingHeap(), frames);
+    bench::ReportHeap(state, bench::StopCountingHeap(), frames);
     state.counters["tweens"] = kTweens;
 }
 BENCHMARK(BM_Frame500Tweens)->Unit(benchmark::kMicrosecond);
@@ -133,7 +128,7 @@ void BM_CoinShower(benchmark::State& state) {
         world.Showers();
         frames += kShowerFrames;
     }
-    Report(state, bench::StopCountingHeap(), frames);
+    bench::ReportHeap(state, bench::StopCountingHeap(), frames);
     state.counters["first_shower_new"] = static_cast<double>(first.news);
     state.counters["first_shower_malloc"] = static_cast<double>(first.mallocs);
     state.counters["s_per_frame"] = benchmark::Counter(

@@ -130,35 +130,22 @@ protected:
 
     // The account's bead count as the server keeps it; -1 when it has no such account.
     int ServerBeads() {
-        sqlite3* db = nullptr;
-        int value = -1;
-        const std::string file = session->embeddedServer()->DatabaseFile().string();
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db,
-                                   "SELECT i.count FROM items i JOIN accounts a ON a.id = i.account "
-                                   "WHERE a.user_id = ?1 AND i.item_id = 500",
-                                   -1, &st, nullptr) == SQLITE_OK) {
-                sqlite3_bind_text(st, 1, kPlayer, -1, SQLITE_STATIC);
-                if (sqlite3_step(st) == SQLITE_ROW) {
-                    value = sqlite3_column_int(st, 0);
-                }
-            } else {
-                ADD_FAILURE() << sqlite3_errmsg(db);
-            }
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return value;
+        return ServerValue("SELECT i.count FROM items i JOIN accounts a ON a.id = i.account "
+                           "WHERE a.user_id = ?1 AND i.item_id = 500");
     }
 
     // The account's gold or level as the server keeps it; -1 when it has no such account.
     int ServerAccount(bool level) {
+        return ServerValue(level ? "SELECT level FROM accounts WHERE user_id = ?1"
+                                 : "SELECT gold FROM accounts WHERE user_id = ?1");
+    }
+
+    // One number the server's database holds for the player (the query binds the player id as ?1);
+    // -1 when the query finds no row.
+    int ServerValue(const char* sql) {
         sqlite3* db = nullptr;
         int value = -1;
         const std::string file = session->embeddedServer()->DatabaseFile().string();
-        const char* sql = level ? "SELECT level FROM accounts WHERE user_id = ?1"
-                                : "SELECT gold FROM accounts WHERE user_id = ?1";
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
             if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
